@@ -18,7 +18,8 @@
  *  - End of input at the length or at the answer counts as a "no".
  *  - Output that cannot be written, or input that cannot be read (other
  *    than its end), ends the program with status 1 and one line on
- *    standard error.  Once output is lost the program stops asking.
+ *    standard error that names the cause, as err(3) does.  Once output is
+ *    lost the program stops asking.
  *
  * The input is read through std::cin and getchar() alike, so cin must
  * stay synchronised with stdio: both then take from one buffer.  Standard
@@ -27,8 +28,10 @@
  */
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <iostream>
 #include <limits>
@@ -50,12 +53,22 @@ constexpr int digit_values = 9; // digits 0 to 8; 9 never occurs
 // Slot i holds the i-th digit from either end; slot 0 is never used.
 int half_table[half_capacity + 1];
 
+// Why output was lost, as errno gave it when the write failed: later calls
+// may change errno before the program ends.
+int lost_output = 0;
+
 // Writes text and flushes it, so that it is on the console before the next
 // read waits.  False once output is lost: nobody is asked what they cannot
 // see.
 bool show(const char *text) {
     std::cout << text << std::flush;
-    return static_cast<bool>(std::cout);
+    if (std::cout) {
+        return true;
+    }
+    if (lost_output == 0) {
+        lost_output = errno;
+    }
+    return false;
 }
 
 // Asks for a length until one is usable.  False at end of input.
@@ -123,14 +136,22 @@ bool wants_another() {
     return std::toupper(static_cast<unsigned char>(answer)) == 'J';
 }
 
+// One line that names what failed and why, as err(3) writes it.
+int failure(const char *what, int cause) {
+    std::cerr << "palindrome: cannot " << what << ": " << std::strerror(cause)
+              << '\n';
+    return 1;
+}
+
 int exit_status() {
-    if (!std::cout.flush()) {
-        std::cerr << "palindrome: cannot write standard output\n";
-        return 1;
+    // Every text went out through show, which kept the cause of a loss.
+    if (!std::cout) {
+        return failure("write standard output", lost_output);
     }
+    // A read that failed was met again by the final reads just before, so
+    // errno still tells why.
     if (std::ferror(stdin) != 0) {
-        std::cerr << "palindrome: cannot read standard input\n";
-        return 1;
+        return failure("read standard input", errno);
     }
     return 0;
 }
