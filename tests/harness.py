@@ -1,18 +1,19 @@
-"""Shared helpers for driving the built palindrome program end to end.
+"""How the suites drive the built palindrome program end to end: its texts,
+a whole run, a session split into what it showed, the shape of a
+palindrome and the digits a known clock gives.
 
 The program's path comes from $PALINDROME (CTest sets it); how it is started
-and what differs between systems is in target.py.  The clock is faked with
-libfaketime: a stepping clock makes every clock read return a later second,
-so even the longest palindrome builds at once and the same way every run; a
-stopped clock never moves, so any build that needs a second digit waits for
-ever.
+and what differs between systems is in target.py.  The clock is faked: a
+stepping clock makes every clock read return a later second, so even the
+longest palindrome builds at once and the same way every run; a stopped
+clock never moves, so any build that needs a second digit waits for ever.
 """
 
 import calendar
 import os
 import re
 import subprocess
-import time
+from typing import NamedTuple
 
 import pexpect
 import pexpect.popen_spawn
@@ -28,9 +29,7 @@ RESULT_LABEL = "\nDas ist dein Palindrom:\t"
 REPEAT_QUESTION = "\n\nMoechtest du eine weitere Aufgabe versuchen?\t (J)a oder (N)ein?"
 FAREWELL = "\n\nDann bis zum naechsten Mal!"
 
-FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 CLOCK_START = calendar.timegm((2026, 1, 1, 0, 0, 0))
-STOPPED = "2026-01-01 00:00:00"
 
 # Long enough for a slow sanitized start, short enough that a hang fails soon.
 TIMEOUT = 10
@@ -45,15 +44,11 @@ TERMINAL_OR_PIPE = [
 
 def stepping(start=CLOCK_START):
     """A clock that starts at start and moves on a second at every read."""
-    return time.strftime("@%Y-%m-%d %H:%M:%S i1", time.gmtime(start))
+    return (start, 1)
 
 
 STEPPING = stepping()
-
-
-def pytest_configure(config):
-    if not target.PROGRAM or not os.access(target.PROGRAM, os.X_OK):
-        raise pytest.UsageError("set PALINDROME to the built program")
+STOPPED = (CLOCK_START, 0)
 
 
 def program_env(clock=None):
@@ -63,32 +58,7 @@ def program_env(clock=None):
         # libfaketime is preloaded ahead of the sanitizer runtime.
         env["ASAN_OPTIONS"] = "verify_asan_link_order=0:detect_leaks=1"
         env["UBSAN_OPTIONS"] = "print_stacktrace=1"
-    if clock is not None:
-        # Faked file times would make wine rebuild its prefix, and its
-        # waits are kept on the real monotonic clock.
-        env.update(TZ="UTC", LD_PRELOAD=FAKETIME_LIB, FAKETIME=clock,
-                   NO_FAKE_STAT="1", FAKETIME_DONT_FAKE_MONOTONIC="1")
-    return env
-
-
-def faketime_files(pid):
-    """Where libfaketime keeps the step counter of process pid.  If these
-    exist when the process starts, left by an earlier one of the same id, it
-    silently uses the real clock."""
-    return (f"/dev/shm/faketime_shm_{pid}", f"/dev/shm/sem.faketime_sem_{pid}")
-
-
-def remove_faketime_files(pid):
-    for path in faketime_files(pid):
-        try:
-            os.unlink(path)
-        except FileNotFoundError:
-            pass
-
-
-def clean_start():
-    """Runs in the child before it execs: no leftovers for its own id."""
-    remove_faketime_files(os.getpid())
+    return {**env, **target.clock_env(clock)}
 
 
 def run(data, clock=STEPPING, timeout=TIMEOUT, program=target.PROGRAM):
@@ -98,12 +68,11 @@ def run(data, clock=STEPPING, timeout=TIMEOUT, program=target.PROGRAM):
     if isinstance(data, str):
         data = data.encode("latin-1")
     proc = subprocess.Popen(
-        target.command(program),
+        target.command(program, clock),
         stdin=subprocess.PIPE,
         stdout=subprocess.PIPE,
         stderr=subprocess.PIPE,
         env=program_env(clock),
-        preexec_fn=clean_start,
     )
     try:
         out, err = proc.communicate(target.typed(data), timeout=timeout)
@@ -112,7 +81,7 @@ def run(data, clock=STEPPING, timeout=TIMEOUT, program=target.PROGRAM):
         proc.communicate()
         pytest.fail(f"no end within {timeout} s for input {data!r}")
     finally:
-        remove_faketime_files(proc.pid)
+        target.clean_up(proc.pid)
     err = err.decode("latin-1")
     assert proc.returncode == 0 and err == "", f"status {proc.returncode} for input {data!r}:\n{err}"
     return target.from_screen(out.decode("latin-1"))
@@ -125,19 +94,24 @@ SESSION = re.compile(
 EVENT = re.compile(r"(" + re.escape(LENGTH_PROMPT) + r")|" + TURN)
 
 
+# What events() gives for a length prompt; a palindrome is given as its digits.
+PROMPTED = "length prompt"
+
+
 def events(output, note=""):
-    """Splits a whole session into its length prompts ("P") and palindromes.
+    """Splits a whole session into its length prompts (PROMPTED) and
+    palindromes.
 
     Fails unless the output is the title, any sequence of length prompts and
     of (result label, digits, repeat question), then the farewell.
     """
     whole = SESSION.fullmatch(output)
     assert whole, f"output is not a well formed session: {output!r} {note}"
-    return ["P" if m.group(1) else m.group(2) for m in EVENT.finditer(whole.group(1))]
+    return [PROMPTED if m.group(1) else m.group(2) for m in EVENT.finditer(whole.group(1))]
 
 
 def palindromes(output):
-    return [e for e in events(output) if e != "P"]
+    return [e for e in events(output) if e != PROMPTED]
 
 
 def check_palindrome(digits, length):
@@ -157,23 +131,43 @@ def half_length(length):
     return int((length - 1) / 2) if length % 2 else int(length / 2)
 
 
-def replay(lengths, first, step=1):
-    """The digits a session of these lengths shows when its first clock read
-    returns the second first and every read after it step seconds more: the
-    seeding and drawing replayed with the system's own generator."""
+class ClockReads(NamedTuple):
+    """How a stepping clock meets the program's reads of it.
+
+    first: the second its first read returns, counted from the clock's
+    start; step: the seconds each read moves the clock on (a runtime may
+    read the clock for itself in between); seeds_before_half: whether a turn
+    whose half draws digits reads the clock for the seed before its half
+    too.  That seed is replaced by the first draw's before any rand(), so
+    it decides no digit, and on a real clock whether it is read cannot be
+    seen; on a stepping clock each read moves every later second, so it is
+    found like first and step rather than assumed.  Every seed that decides
+    a digit is replayed as the program must make it."""
+
+    first: int
+    step: int
+    seeds_before_half: bool
+
+
+def replay(lengths, reads, start=CLOCK_START):
+    """The digits a session of these lengths shows under a stepping clock
+    that starts at start and meets the program as reads says: the seeding
+    and drawing replayed with the system's own generator."""
     generator = target.GENERATOR
-    clock = first
+    clock = start + reads.first
 
     def seed():
         nonlocal clock
         generator.srand(clock)
-        clock += step
+        clock += reads.step
 
     shown = []
     for length in lengths:
-        seed()
+        half_digits = half_length(length)
+        if half_digits < 1 or reads.seeds_before_half:
+            seed()
         half = [None]
-        for i in range(1, half_length(length) + 1):
+        for i in range(1, half_digits + 1):
             seed()
             half.append(generator.rand() % 9)
             while i >= 2 and half[i] == half[i - 1]:
@@ -192,18 +186,14 @@ def session_input(lengths):
 # A session whose digits follow from one way alone in which the stepping
 # clock can meet the program's reads: its even and odd, long and empty
 # halves seed and draw in every order the program has.
-CALIBRATION = [43, 1, 6, -3, 5, 0, 42, 2, 3, -1, 4]
+CALIBRATION = [1, 43, 6, -3, 5, 0, 42, 2, 3, -1, 4]
 
 
-@pytest.fixture(scope="session")
-def clock_reads():
-    """How the stepping clock meets the program: (first, step), the second
-    its first clock read returns, counted from the clock's start, and the
-    seconds each read moves on.  Natively (0, 1); a sanitizer runtime or
-    wine reads the clock too, so it is found, once, rather than fixed."""
-    shown = palindromes(run(session_input(CALIBRATION)))
-    found = [(first, step) for step in (1, 2, 3, 4) for first in range(0, 40)
-             if replay(CALIBRATION, CLOCK_START + first, step) == shown]
+def find_clock_reads(shown):
+    """The one way of reading the stepping clock that gives the digits shown
+    by the calibration session."""
+    ways = (ClockReads(first, step, before) for step in (1, 2, 3, 4) for first in range(40) for before in (True, False))
+    found = [reads for reads in ways if replay(CALIBRATION, reads) == shown]
     assert len(found) == 1, f"{shown} follows from {len(found)} ways to read the clock: {found}"
     return found[0]
 
@@ -212,8 +202,14 @@ class Console:
     """The program under pexpect, on a terminal or through pipes, in the
     tests' own terms: the texts as the program writes them, input as typed."""
 
-    def __init__(self, child, terminal):
-        self.child = child
+    def __init__(self, clock, terminal):
+        env = program_env(clock)
+        command = target.command(clock=clock)
+        if terminal:
+            self.child = pexpect.spawn(command[0], command[1:], env=env, echo=False, timeout=TIMEOUT,
+                                       encoding="latin-1")
+        else:
+            self.child = pexpect.popen_spawn.PopenSpawn(command, env=env, timeout=TIMEOUT, encoding="latin-1")
         self.terminal = terminal
 
     def shows(self, text, timeout=TIMEOUT):
@@ -240,30 +236,11 @@ class Console:
         self.child.expect(pexpect.EOF, timeout=timeout)
         return self.child.wait()
 
-
-@pytest.fixture
-def console():
-    """Starts the program under pexpect, on a terminal or through pipes, and
-    kills whatever is still running at the end of the test."""
-    children = []
-
-    def start(clock=STEPPING, terminal=True):
-        env = program_env(clock)
-        command = target.command()
-        if terminal:
-            child = pexpect.spawn(command[0], command[1:], env=env, echo=False, timeout=TIMEOUT,
-                                  encoding="latin-1", preexec_fn=clean_start)
-        else:
-            child = pexpect.popen_spawn.PopenSpawn(command, env=env, timeout=TIMEOUT, encoding="latin-1",
-                                                   preexec_fn=clean_start)
-        children.append(child)
-        return Console(child, terminal)
-
-    yield start
-    for child in children:
-        if isinstance(child, pexpect.spawn):
-            child.close(force=True)
-        elif child.proc.poll() is None:
-            child.proc.kill()
-            child.proc.wait()
-        remove_faketime_files(child.pid)
+    def close(self):
+        """Kills the program if it still runs."""
+        if self.terminal:
+            self.child.close(force=True)
+        elif self.child.proc.poll() is None:
+            self.child.proc.kill()
+            self.child.proc.wait()
+        target.clean_up(self.child.pid)

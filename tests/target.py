@@ -9,6 +9,7 @@ and the cross build's emulator in $PALINDROME_EMULATOR (wine).
 import ctypes
 import os
 import shlex
+import time
 
 PROGRAM = os.environ.get("PALINDROME", "")
 WINDOWS = os.environ.get("PALINDROME_SYSTEM") == "Windows"
@@ -29,9 +30,52 @@ END_OF_INPUT_NEEDS_TERMINAL = not WINDOWS
 NO_TERMINAL = "wine's console emulation on a terminal is not byte-exact" if WINDOWS else None
 
 
-def command(program=PROGRAM):
-    """How the program (or a copy of it) is started."""
-    return [*EMULATOR, str(program)]
+# The clock is libfaketime's, preloaded into the program's process.  It
+# keeps a step counter in files named after the process id; if they exist
+# when the process starts, left by an earlier one of the same id, it
+# silently uses the real clock.  So the process removes its own before it
+# execs the program (with the same id), and only that exec preloads it.
+FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
+_FAKETIME_START = 'rm -f /dev/shm/faketime_shm_$$ /dev/shm/sem.faketime_sem_$$; LD_PRELOAD=$FAKETIME_LIB exec "$@"'
+
+
+def faketime_files(pid):
+    """Where libfaketime keeps the step counter of process pid."""
+    return (f"/dev/shm/faketime_shm_{pid}", f"/dev/shm/sem.faketime_sem_{pid}")
+
+
+# Files a fake clock keeps per process id, where it has such files.
+FAKE_CLOCK_FILES = faketime_files
+NO_FAKE_CLOCK_FILES = None
+
+
+def command(program=PROGRAM, clock=None):
+    """How the program (or a copy of it) is started under clock: None for
+    the real one, or (start, step) for a clock that starts at the Unix
+    second start and moves on step seconds at every read (0: stopped)."""
+    started = [*EMULATOR, str(program)]
+    return started if clock is None else ["sh", "-c", _FAKETIME_START, "sh", *started]
+
+
+def clock_env(clock):
+    """What the environment of a run under clock holds for it."""
+    if clock is None:
+        return {}
+    start, step = clock
+    moment = time.strftime("%Y-%m-%d %H:%M:%S", time.gmtime(start))
+    # Faked file times would make wine rebuild its prefix, and its waits are
+    # kept on the real monotonic clock.
+    return {"TZ": "UTC", "FAKETIME_LIB": FAKETIME_LIB, "FAKETIME": f"@{moment} i{step}" if step else moment,
+            "NO_FAKE_STAT": "1", "FAKETIME_DONT_FAKE_MONOTONIC": "1"}
+
+
+def clean_up(pid):
+    """Removes what a finished run under a fake clock left behind."""
+    for path in FAKE_CLOCK_FILES(pid):
+        try:
+            os.unlink(path)
+        except FileNotFoundError:
+            pass
 
 
 def typed(text):

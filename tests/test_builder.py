@@ -1,15 +1,11 @@
 """The palindrome builder: the shape of every palindrome, its exact digits
-for a known clock, and how the build waits on the clock."""
-
-import time
+for a known clock, and how the build waits on a stopped clock."""
 
 import pytest
 
-from conftest import (
+from harness import (
     CLOCK_START,
     LENGTH_PROMPT,
-    REPEAT_QUESTION,
-    RESULT_LABEL,
     STOPPED,
     TERMINAL_OR_PIPE,
     check_palindrome,
@@ -26,12 +22,10 @@ DIGITS = {-4: 0, -3: 1, -1: 1, 0: 0, 1: 1, 2: 2, 3: 3, 4: 4, 42: 42, 43: 43}
 
 @pytest.mark.parametrize("length, count", DIGITS.items(), ids=map(str, DIGITS))
 def test_shape_of_each_length(length, count):
+    # An even palindrome's doubled middle digit follows from its reversal.
     (digits,) = palindromes(run(f"{length}\nn\n\n"))
     assert len(digits) == count
     check_palindrome(digits, length)
-    if length >= 2 and length % 2 == 0:
-        half = length // 2
-        assert digits[half - 1] == digits[half], f"middle of {digits!r} is not doubled"
 
 
 def test_no_nine_and_no_equal_neighbours_over_many_seconds():
@@ -53,19 +47,17 @@ SESSIONS = {
 
 @pytest.mark.parametrize("lengths", SESSIONS.values(), ids=SESSIONS.keys())
 def test_digits_follow_from_the_clock(clock_reads, lengths):
-    first, step = clock_reads
     shown = palindromes(run(session_input(lengths)))
-    assert shown == replay(lengths, CLOCK_START + first, step)
+    assert shown == replay(lengths, clock_reads)
 
 
 @pytest.mark.parametrize("digit", range(9))
 def test_a_half_may_start_with_any_digit(clock_reads, digit):
     # The first digit is taken as drawn: nothing before it to differ from.
-    first, step = clock_reads
     start = next(s for s in range(CLOCK_START, CLOCK_START + 100)
-                 if replay([5], s + first, step)[0][0] == str(digit))
+                 if replay([5], clock_reads, s)[0][0] == str(digit))
     shown = palindromes(run("5\nn\n\n", clock=stepping(start)))
-    assert shown == replay([5], start + first, step)
+    assert shown == replay([5], clock_reads, start)
 
 
 @pytest.mark.parametrize("length", [-3, 0, 1, 2, 3])
@@ -84,20 +76,3 @@ def test_longer_lengths_wait_on_a_stopped_clock_writing_nothing(console, length,
     program.type(f"{length}\n")
     program.shows_nothing_for(1.5)
     assert program.running(), "the build ended without a new second"
-
-
-def test_each_digit_waits_for_a_later_second_of_the_real_clock():
-    # A half of three digits needs at least two changes of the second.
-    started = time.time()
-    (digits,) = palindromes(run("6\nn\n\n", clock=None, timeout=30))
-    ended = time.time()
-    check_palindrome(digits, 6)
-    assert int(ended) - int(started) >= 2
-
-
-def test_short_build_does_not_wait_on_the_real_clock(console):
-    program = console(clock=None, terminal=False)
-    program.shows(LENGTH_PROMPT)
-    program.type("3\n")
-    program.shows(RESULT_LABEL, timeout=0.9)
-    program.shows(REPEAT_QUESTION, timeout=0.1)

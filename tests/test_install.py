@@ -10,7 +10,7 @@ from pathlib import Path
 import pytest
 
 import target
-from conftest import FAREWELL, LENGTH_PROMPT, REPEAT_QUESTION, RESULT_LABEL, TITLE, run
+from harness import FAREWELL, LENGTH_PROMPT, REPEAT_QUESTION, RESULT_LABEL, TITLE, run
 
 BUILD_DIR = os.environ.get("PALINDROME_BUILD_DIR")
 VERSION = os.environ.get("PALINDROME_VERSION")

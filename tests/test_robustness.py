@@ -10,20 +10,17 @@ import subprocess
 import pytest
 
 import target
-from conftest import (
-    CLOCK_START,
+from harness import (
     FAREWELL,
     LENGTH_PROMPT,
     REPEAT_QUESTION,
     RESULT_LABEL,
     TIMEOUT,
     TITLE,
+    PROMPTED,
     check_palindrome,
     events,
-    faketime_files,
-    palindromes,
     program_env,
-    replay,
     run,
 )
 
@@ -66,7 +63,7 @@ def random_inputs(count, seed=20261211):
 
 def expected_events(typed):
     """What the dialogue does with an input, worked out independently of the
-    program: "P" for each length prompt, then each accepted length."""
+    program: PROMPTED for each length prompt, then each accepted length."""
     data = target.as_read(target.typed(typed))
     pos, seen = 0, []
 
@@ -76,7 +73,7 @@ def expected_events(typed):
             pos += 1
 
     while True:
-        seen.append("P")
+        seen.append(PROMPTED)
         skip_blanks()
         start = pos
         if pos < len(data) and data[pos] in b"+-":
@@ -105,30 +102,33 @@ def test_random_input_gives_a_well_formed_session(data):
     note = f"for input {data!r}"
     seen = events(run(data, timeout=5), note)
     expected = expected_events(data)
-    assert [e if e == "P" else "digits" for e in seen] == [e if e == "P" else "digits" for e in expected], note
-    for digits, length in zip((e for e in seen if e != "P"), (e for e in expected if e != "P")):
-        assert len(digits) <= 43, note
+    assert [e if e == PROMPTED else "digits" for e in seen] == [
+        e if e == PROMPTED else "digits" for e in expected], note
+    for digits, length in zip((e for e in seen if e != PROMPTED), (e for e in expected if e != PROMPTED)):
         check_palindrome(digits, length)
-
-
-def closing(fd):
-    return lambda: os.close(fd)
 
 
 # Faults of the standard streams, without a fake clock: with a descriptor
 # closed, a preloaded library's own files could take its number.
-# name -> (stdin, stdout, fd to close, status, what stderr names)
+# name -> (stdin, stdout, shell redirection that closes one, status, what
+# fails, and why where every platform says the same)
 ENVIRONMENT = {
-    "stdin closed": (None, subprocess.PIPE, 0, 1, "standard input"),
-    "stdin a directory": ("/", subprocess.PIPE, None, 1, "standard input"),
-    "stdout closed": (subprocess.PIPE, None, 1, 1, "standard output"),
-    "stdout full": (subprocess.PIPE, "/dev/full", None, 1, "standard output"),
-    "stdin empty": ("/dev/null", subprocess.PIPE, None, 0, None),
+    "stdin closed": (None, subprocess.PIPE, "<&-", 1, "read standard input", None),
+    "stdin a directory": ("/", subprocess.PIPE, None, 1, "read standard input", None),
+    "stdout closed": (subprocess.PIPE, None, ">&-", 1, "write standard output", None),
+    "stdout full": (subprocess.PIPE, "/dev/full", None, 1, "write standard output", "No space left on device"),
+    "stdin empty": ("/dev/null", subprocess.PIPE, None, 0, None, None),
 }
 
 
-@pytest.mark.parametrize("stdin, stdout, closed, status, named", ENVIRONMENT.values(), ids=ENVIRONMENT.keys())
-def test_faults_of_the_standard_streams_end_at_once(stdin, stdout, closed, status, named):
+def failure_line(what, cause=None):
+    """The one line the program writes when what failed, as a pattern."""
+    return re.escape(target.on_screen(f"palindrome: cannot {what}: ")) + (
+        re.escape(target.on_screen(f"{cause}\n")) if cause else r"[^\n]+" + re.escape(target.on_screen("\n")))
+
+
+@pytest.mark.parametrize("stdin, stdout, closing, status, failed, cause", ENVIRONMENT.values(), ids=ENVIRONMENT.keys())
+def test_faults_of_the_standard_streams_end_at_once(stdin, stdout, closing, status, failed, cause):
     files = []
     if isinstance(stdin, str):
         stdin = os.open(stdin, os.O_RDONLY)
@@ -136,16 +136,12 @@ def test_faults_of_the_standard_streams_end_at_once(stdin, stdout, closed, statu
     if isinstance(stdout, str):
         stdout = os.open(stdout, os.O_WRONLY)
         files.append(stdout)
+    command = target.command()
+    if closing:
+        command = ["sh", "-c", f'exec "$@" {closing}', "sh", *command]
     # A stdin pipe is kept open and empty: a program that went on asking
     # after losing its output would wait here until the timeout.
-    proc = subprocess.Popen(
-        target.command(),
-        stdin=stdin,
-        stdout=stdout,
-        stderr=subprocess.PIPE,
-        env=program_env(),
-        preexec_fn=None if closed is None else closing(closed),
-    )
+    proc = subprocess.Popen(command, stdin=stdin, stdout=stdout, stderr=subprocess.PIPE, env=program_env())
     for fd in files:
         os.close(fd)
     try:
@@ -159,8 +155,8 @@ def test_faults_of_the_standard_streams_end_at_once(stdin, stdout, closed, statu
         if proc.stdin:
             proc.stdin.close()
     assert proc.returncode == status
-    if named:
-        assert err.count("\n") == 1 and named in err, err
+    if failed:
+        assert re.fullmatch(failure_line(failed, cause), err), err
     else:
         assert err == ""
     if out is not None:
@@ -224,28 +220,4 @@ def test_output_lost_at_any_write_ends_the_run_at_once(lost_at):
         assert (proc.returncode, err) == (0, "")
     else:
         assert proc.returncode == 1
-        assert err.count("\n") == 1 and "standard output" in err, err
-
-
-def test_leftovers_of_earlier_processes_do_not_stop_the_fake_clock(clock_reads):
-    # Leftovers for the ids the next processes will get: with them, a run
-    # that did not clean up first would build on the real clock, 20 seconds.
-    with open("/proc/sys/kernel/pid_max") as pid_max:
-        ids = int(pid_max.read())
-    with open("/proc/sys/kernel/ns_last_pid") as last_pid:
-        last = int(last_pid.read())
-    planted = []
-    try:
-        for pid in range(last + 1, last + 400):
-            for path in faketime_files(pid % ids):
-                if not os.path.exists(path):
-                    open(path, "x").close()
-                    planted.append(path)
-        first, step = clock_reads
-        assert palindromes(run("43\nn\n\n", timeout=5)) == replay([43], CLOCK_START + first, step)
-    finally:
-        for path in planted:
-            try:
-                os.unlink(path)
-            except FileNotFoundError:  # a run took that id and cleaned up
-                pass
+        assert re.fullmatch(failure_line("write standard output", "Broken pipe"), err), err

@@ -1,0 +1,61 @@
+"""Tests that need the machine to themselves (CTest runs this suite with
+nothing beside it): they time the program on the real clock, or plant files
+for the process ids to come."""
+
+import os
+import time
+
+import pytest
+
+import target
+from harness import LENGTH_PROMPT, REPEAT_QUESTION, RESULT_LABEL, check_palindrome, palindromes, replay, run
+
+
+def coarse_now():
+    """The clock time() reads: Linux's coarse clock lags the precise one by
+    up to a tick, so a start read from the precise clock could already be in
+    the next second while the program still sees the last."""
+    return time.clock_gettime(getattr(time, "CLOCK_REALTIME_COARSE", 5))  # Python may not name Linux's 5
+
+
+def test_each_digit_waits_for_a_later_second_of_the_real_clock():
+    # A half of three digits needs at least two changes of the second.  The
+    # start is read no later than the program's first clock read can be,
+    # the end no earlier than its last.
+    started = coarse_now()
+    (digits,) = palindromes(run("6\nn\n\n", clock=None, timeout=30))
+    ended = time.time()
+    check_palindrome(digits, 6)
+    assert int(ended) - int(started) >= 2
+
+
+def test_short_build_does_not_wait_on_the_real_clock(console):
+    program = console(clock=None, terminal=False)
+    program.shows(LENGTH_PROMPT)
+    program.type("3\n")
+    program.shows(RESULT_LABEL, timeout=0.9)
+    program.shows(REPEAT_QUESTION, timeout=0.1)
+
+
+@pytest.mark.skipif(target.FAKE_CLOCK_FILES is None, reason=str(target.NO_FAKE_CLOCK_FILES))
+def test_leftovers_of_earlier_processes_do_not_stop_the_fake_clock(clock_reads):
+    # Leftovers for the ids the next processes will get: with them, a run
+    # that did not clean up first would build on the real clock, 20 seconds.
+    with open("/proc/sys/kernel/pid_max") as pid_max:
+        ids = int(pid_max.read())
+    with open("/proc/sys/kernel/ns_last_pid") as last_pid:
+        last = int(last_pid.read())
+    planted = []
+    try:
+        for pid in range(last + 1, last + 400):
+            for path in target.FAKE_CLOCK_FILES(pid % ids):
+                if not os.path.exists(path):
+                    open(path, "x").close()
+                    planted.append(path)
+        assert palindromes(run("43\nn\n\n", timeout=5)) == replay([43], clock_reads)
+    finally:
+        for path in planted:
+            try:
+                os.unlink(path)
+            except FileNotFoundError:  # a run took that id and cleaned up
+                pass
