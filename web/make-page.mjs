@@ -1,0 +1,73 @@
+// Builds palindrome.html, one file that needs nothing beside it: the page
+// template with xterm.js, its CSS and licence, and the program's JavaScript
+// (as text, from which the page makes its worker) written into it.
+//
+//   node make-page.mjs --program palindrome.js --node-modules DIR
+//                      --version 1.0.0 --out palindrome.html
+
+import { readFileSync, renameSync, writeFileSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { parseArgs } from "node:util";
+
+const here = dirname(fileURLToPath(import.meta.url));
+const { values: options } = parseArgs({
+  options: {
+    program: { type: "string" },
+    "node-modules": { type: "string" },
+    version: { type: "string", default: "" },
+    out: { type: "string" },
+  },
+});
+for (const name of ["program", "node-modules", "out"]) {
+  if (!options[name]) {
+    console.error(`make-page: --${name} is missing`);
+    process.exit(2);
+  }
+}
+
+const read = (path) => readFileSync(path, "utf8");
+const xterm = join(options["node-modules"], "@xterm");
+
+// A source map named in the file would be looked for beside the page.
+const withoutSourceMap = (code) => code.replace(/^\/\/# sourceMappingURL=.*$/gm, "");
+
+// Inlined text must not close its element early, nor open an HTML comment
+// inside a script, which changes how the browser finds the element's end.
+function inline(name, text, closing) {
+  const lower = text.toLowerCase();
+  if (lower.includes(closing) || (closing === "</script" && lower.includes("<!--"))) {
+    throw new Error(`${name} holds "${closing}" or "<!--" and cannot be inlined as it is`);
+  }
+  return text;
+}
+
+// The program goes in as a string literal; escaping "<" keeps any markup
+// in it from meaning anything to the HTML parser.
+const program = JSON.stringify(read(options.program))
+  .replace(/</g, "\\u003c")
+  .replace(/\u2028/g, "\\u2028")
+  .replace(/\u2029/g, "\\u2029");
+
+const parts = {
+  VERSION: options.version,
+  XTERM_LICENSE: read(join(xterm, "xterm", "LICENSE")).replace(/--/g, "- -").trim(),
+  XTERM_CSS: inline("xterm.css", read(join(xterm, "xterm", "css", "xterm.css")), "</style"),
+  PAGE_CSS: inline("page.css", read(join(here, "page.css")), "</style"),
+  XTERM_JS: inline("xterm.js", withoutSourceMap(read(join(xterm, "xterm", "lib", "xterm.js"))), "</script"),
+  FIT_JS: inline("addon-fit.js", withoutSourceMap(read(join(xterm, "addon-fit", "lib", "addon-fit.js"))), "</script"),
+  PROGRAM: program,
+  PAGE_JS: inline("page.js", read(join(here, "page.js")), "</script"),
+};
+
+const page = read(join(here, "page.html")).replace(/@([A-Z_]+)@/g, (whole, name) => {
+  if (!(name in parts)) {
+    throw new Error(`page.html names an unknown part ${whole}`);
+  }
+  return parts[name];
+});
+
+// Written whole or not at all: a half-written page must not pass for built.
+const partial = options.out + ".part";
+writeFileSync(partial, page);
+renameSync(partial, options.out);

@@ -1,0 +1,228 @@
+// The page around the program: xterm.js shows what the program writes and
+// does the line editing a console does; the program itself runs in a Web
+// Worker, so that its busy wait for the clock never freezes the page.
+// PROGRAM, the program's JavaScript as text, is set by the build.
+"use strict";
+
+(function () {
+  const terminalBox = document.getElementById("terminal");
+  const endNotice = document.getElementById("ende");
+  const endText = document.getElementById("ende-text");
+  const restartButton = document.getElementById("neustart");
+  const errorBox = document.getElementById("fehler");
+
+  // What the program wrote, byte for byte (as latin-1 strings), for anyone
+  // who wants to look: tests read it instead of scraping the screen.
+  const state = {
+    stdout: "",
+    stderr: "",
+    status: null,
+    errors: [],
+    screen: screenLines,
+  };
+  window.palindrome = state;
+
+  // Errors are shown on the page itself: not every browser lets a driver
+  // read the console.
+  function showError(text) {
+    state.errors.push(String(text));
+    errorBox.hidden = false;
+    errorBox.textContent = "Fehler: " + state.errors.join("\nFehler: ");
+  }
+  window.addEventListener("error", (event) => showError(event.message));
+  window.addEventListener("unhandledrejection", (event) => showError(event.reason));
+
+  const term = new Terminal({
+    convertEol: true,
+    cursorBlink: true,
+    screenReaderMode: true,
+    scrollback: 5000,
+    fontSize: 16,
+  });
+  const fit = new FitAddon.FitAddon();
+  term.loadAddon(fit);
+  term.open(terminalBox);
+  // The terminal fills its box; long lines wrap at its right edge.
+  const refit = () => {
+    try {
+      fit.fit();
+    } catch (error) {
+      showError(error);
+    }
+  };
+  refit();
+  new ResizeObserver(refit).observe(terminalBox);
+  // A tap on a tablet must focus the terminal inside the tap itself, or the
+  // on-screen keyboard does not come up.
+  terminalBox.addEventListener("click", () => term.focus());
+  terminalBox.addEventListener("touchend", () => term.focus());
+
+  // The clock is only set when the address asks for it: a test's control.
+  const clock = new URLSearchParams(location.search).get("clock");
+  const workerSource = URL.createObjectURL(new Blob(
+    [(clock === null ? "" : "var Module = " + JSON.stringify({ clock: clock }) + ";\n") + PROGRAM],
+    { type: "text/javascript" }));
+
+  let worker = null;
+  let ended = false;
+  // The line being typed: its characters and how many columns each echo took.
+  let line = [];
+
+  function latin1(bytes) {
+    let text = "";
+    for (let i = 0; i < bytes.length; i += 8192) {
+      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+    }
+    return text;
+  }
+
+  function screenLines() {
+    const buffer = term.buffer.active;
+    const rows = [];
+    for (let y = 0; y < buffer.length; y++) {
+      const row = buffer.getLine(y);
+      const text = row.translateToString(true);
+      if (row.isWrapped && rows.length > 0) {
+        rows[rows.length - 1] += text;
+      } else {
+        rows.push(text);
+      }
+    }
+    while (rows.length > 0 && rows[rows.length - 1] === "") {
+      rows.pop();
+    }
+    return rows.join("\n");
+  }
+
+  const encoder = new TextEncoder();
+  function send(text) {
+    worker.postMessage({ input: encoder.encode(text) });
+  }
+
+  function start() {
+    state.stdout = "";
+    state.stderr = "";
+    state.status = null;
+    ended = false;
+    line = [];
+    endNotice.hidden = true;
+    term.reset();
+    // Backspace may then step back over a line that the echo wrapped.
+    term.write("\x1b[?45h");
+    const current = new Worker(workerSource);
+    worker = current;
+    // At once: input posted before the handler exists would be lost.
+    current.onmessage = (event) => {
+      if (current !== worker) {
+        return;
+      }
+      const message = event.data;
+      if (message.output !== undefined) {
+        const bytes = message.output;
+        if (message.fd === 2) {
+          state.stderr += latin1(bytes);
+        } else {
+          state.stdout += latin1(bytes);
+        }
+        term.write(bytes);
+      } else if (message.exit !== undefined) {
+        finish(message.exit);
+      }
+    };
+    current.onerror = (event) => {
+      event.preventDefault();
+      showError(event.message || "das Programm ist abgestuerzt");
+    };
+    term.focus();
+  }
+
+  function finish(status) {
+    worker.terminate();
+    state.status = status;
+    ended = true;
+    endText.textContent = status === 0
+      ? "Das Programm ist beendet."
+      : "Das Programm ist mit dem Status " + status + " beendet.";
+    endNotice.hidden = false;
+  }
+
+  function restart() {
+    if (worker !== null) {
+      worker.terminate();
+    }
+    start();
+  }
+
+  function erase(count) {
+    let echo = "";
+    while (count-- > 0 && line.length > 0) {
+      const width = line.pop().width;
+      echo += "\b".repeat(width) + " ".repeat(width) + "\b".repeat(width);
+    }
+    return echo;
+  }
+
+  function text() {
+    return line.map((c) => c.char).join("");
+  }
+
+  // A console's line editing: the line is the page's until Enter sends it,
+  // and it is sent whether or not the program is reading yet.
+  function typed(data) {
+    if (ended) {
+      if (data.includes("\r")) {
+        restart();
+      }
+      return;
+    }
+    // Arrow keys, function keys and the like: no line editing of that kind.
+    if (data.length > 1 && data[0] === "\x1b") {
+      return;
+    }
+    let echo = "";
+    for (const char of data) {
+      if (char === "\r" || char === "\n") {
+        echo += "\r\n";
+        const sub = text().indexOf("\x1a");
+        if (sub >= 0) {
+          // Ctrl-Z, then Enter: the end of input, as a Windows console
+          // reads it; what stands before the Ctrl-Z still counts.
+          if (sub > 0) {
+            send(text().slice(0, sub));
+          }
+          worker.postMessage({ end: true });
+        } else {
+          send(text() + "\n");
+        }
+        line = [];
+      } else if (char === "\x7f" || char === "\b") {
+        echo += erase(1);
+      } else if (char === "\x04") {
+        // Ctrl-D: the line as it stands, without a line feed; on an empty
+        // line, that is the end of input.
+        if (line.length > 0) {
+          send(text());
+          line = [];
+        } else {
+          worker.postMessage({ end: true });
+        }
+      } else if (char === "\x1a") {
+        line.push({ char: char, width: 2 });
+        echo += "^Z";
+      } else if (char === "\t") {
+        line.push({ char: char, width: 1 });
+        echo += " ";
+      } else if (char >= " " && char !== "\x7f" && !(char >= "\x80" && char < "\xa0")) {
+        line.push({ char: char, width: 1 });
+        echo += char;
+      }
+    }
+    if (echo !== "") {
+      term.write(echo);
+    }
+  }
+
+  term.onData(typed);
+  restartButton.addEventListener("click", restart);
+  start();
+})();
