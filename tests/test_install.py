@@ -17,6 +17,11 @@ VERSION = os.environ.get("PALINDROME_VERSION")
 CMAKE = os.environ.get("CMAKE_COMMAND", "cmake")
 CPACK = os.environ.get("CPACK_COMMAND", "cpack")
 OBJDUMP = os.environ.get("OBJDUMP", "objdump")
+SOURCE_DIR = Path(__file__).resolve().parent.parent
+
+# Every install carries the licence, under the name its system expects.
+LICENCE = "LICENSE.txt" if target.WINDOWS else "share/doc/palindrome/LICENSE"
+INSTALLED_FILES = target.INSTALLED_FILES | {LICENCE}
 
 
 pytestmark = pytest.mark.skipif(not BUILD_DIR or not VERSION,
@@ -40,7 +45,7 @@ def prefix(tmp_path_factory):
 
 
 def test_install_puts_each_file_in_its_place(prefix):
-    assert files_below(prefix) == target.INSTALLED_FILES
+    assert files_below(prefix) == INSTALLED_FILES
     check_runs(prefix / target.INSTALLED_PROGRAM)
 
 
@@ -76,7 +81,7 @@ def test_download_holds_a_folder_that_runs(download):
     name, unpacked = download
     folder = f"palindrome-{VERSION}-{target.DOWNLOAD_SYSTEM}"
     assert name == folder + target.DOWNLOAD_TYPE
-    assert files_below(unpacked) == {f"{folder}/{path}" for path in target.INSTALLED_FILES}
+    assert files_below(unpacked) == {f"{folder}/{path}" for path in INSTALLED_FILES}
     (text,) = (unpacked / folder).rglob("LIESMICH*")
     assert f"palindrome-{VERSION}-Linux.tar.gz" in text.read_text(), "the learners' text names another version"
     program = unpacked / folder / target.INSTALLED_PROGRAM
@@ -94,6 +99,15 @@ def test_windows_download_needs_nothing_beside_it(download):
     headers = subprocess.run([OBJDUMP, "-p", program], check=True, capture_output=True, text=True).stdout
     dlls = {line.split(":", 1)[1].strip().lower() for line in headers.splitlines() if "DLL Name:" in line}
     assert dlls <= {"kernel32.dll", "msvcrt.dll"}, f"needs {dlls}"
-    (text,) = unpacked.rglob("LIESMICH.txt")
-    data = text.read_bytes()
-    assert data.count(b"\n") == data.count(b"\r\n") > 0, "LIESMICH.txt does not have CR LF line ends"
+    for name in ("LIESMICH.txt", "LICENSE.txt"):
+        (text,) = unpacked.rglob(name)
+        data = text.read_bytes()
+        assert data.count(b"\n") == data.count(b"\r\n") > 0, f"{name} does not have CR LF line ends"
+
+
+def test_download_carries_the_licence(download):
+    name, unpacked = download
+    (licence,) = (path for path in unpacked.rglob("*") if path.as_posix().endswith(LICENCE))
+    text = licence.read_bytes().decode("ascii").replace("\r\n", "\n")
+    assert text == (SOURCE_DIR / "LICENSE").read_text(encoding="ascii")
+    assert "Copyright (c) 2026 The palindrome authors" in text
