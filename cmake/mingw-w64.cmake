@@ -1,10 +1,13 @@
 # Cross-builds palindrome.exe for 64-bit Windows with Debian's MinGW-w64
-# (g++-mingw-w64-x86-64-posix) and runs what CTest starts under wine.
+# (g++-mingw-w64-x86-64-win32) and runs what CTest starts under wine.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
+# The win32 thread model: the program has no threads, and the posix model's
+# libstdc++ would link MinGW-w64's winpthreads into the static program, one
+# more licence whose notice the download would have to carry.
 set(triple x86_64-w64-mingw32)
-set(CMAKE_CXX_COMPILER ${triple}-g++-posix)
+set(CMAKE_CXX_COMPILER ${triple}-g++-win32)
 set(CMAKE_RC_COMPILER ${triple}-windres)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${triple})

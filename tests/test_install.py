@@ -19,9 +19,24 @@ CPACK = os.environ.get("CPACK_COMMAND", "cpack")
 OBJDUMP = os.environ.get("OBJDUMP", "objdump")
 SOURCE_DIR = Path(__file__).resolve().parent.parent
 
-# Every install carries the licence, under the name its system expects.
-LICENCE = "LICENSE.txt" if target.WINDOWS else "share/doc/palindrome/LICENSE"
-INSTALLED_FILES = target.INSTALLED_FILES | {LICENCE}
+# Every install carries the licence, under the name its system expects; a
+# Windows folder also the notices of the code of others in the static program.
+if target.WINDOWS:
+    LICENCE, NOTICES = "LICENSE.txt", "THIRD-PARTY-NOTICES.txt"
+    INSTALLED_FILES = target.INSTALLED_FILES | {LICENCE, NOTICES}
+else:
+    LICENCE = "share/doc/palindrome/LICENSE"
+    INSTALLED_FILES = target.INSTALLED_FILES | {LICENCE}
+
+# Code of others that a static MinGW program may hold and whose licence
+# asks for its notice beside the program: what it is, a symbol that only it
+# defines, and the section of the notices that must then be there.  GCC's
+# libstdc++ and libgcc ask for none.
+NOTICED_CODE = [
+    ("MinGW-w64's runtime", "mainCRTStartup", "MinGW-w64 runtime"),
+    ("gdtoa's number conversions", "__gdtoa", "gdtoa"),
+    ("MinGW-w64's winpthreads", "pthread_mutex_lock", "winpthreads"),
+]
 
 
 pytestmark = pytest.mark.skipif(not BUILD_DIR or not VERSION,
@@ -99,7 +114,7 @@ def test_windows_download_needs_nothing_beside_it(download):
     headers = subprocess.run([OBJDUMP, "-p", program], check=True, capture_output=True, text=True).stdout
     dlls = {line.split(":", 1)[1].strip().lower() for line in headers.splitlines() if "DLL Name:" in line}
     assert dlls <= {"kernel32.dll", "msvcrt.dll"}, f"needs {dlls}"
-    for name in ("LIESMICH.txt", "LICENSE.txt"):
+    for name in ("LIESMICH.txt", LICENCE, NOTICES):
         (text,) = unpacked.rglob(name)
         data = text.read_bytes()
         assert data.count(b"\n") == data.count(b"\r\n") > 0, f"{name} does not have CR LF line ends"
@@ -111,3 +126,27 @@ def test_download_carries_the_licence(download):
     text = licence.read_bytes().decode("ascii").replace("\r\n", "\n")
     assert text == (SOURCE_DIR / "LICENSE").read_text(encoding="ascii")
     assert "Copyright (c) 2026 The palindrome authors" in text
+
+
+def defined_symbols(program):
+    table = subprocess.run([OBJDUMP, "--syms", program], check=True, capture_output=True, text=True).stdout
+    return {line.split()[-1] for line in table.splitlines() if line.startswith("[")}
+
+
+def section_titles(text):
+    """The titles of a plain text: each line underlined with dashes."""
+    lines = text.splitlines()
+    return {title for title, rule in zip(lines, lines[1:]) if rule and rule == "-" * len(title)}
+
+
+@pytest.mark.skipif(not target.WINDOWS, reason="a Windows download only")
+def test_windows_download_carries_the_notices_of_the_code_it_holds(download):
+    name, unpacked = download
+    # The download's program is stripped; the build's own still names what it holds.
+    symbols = defined_symbols(target.PROGRAM)
+    assert "main" in symbols, "the built program has no symbols to tell what it holds"
+    (notices,) = unpacked.rglob(NOTICES)
+    sections = section_titles(notices.read_text(encoding="ascii"))
+    for what, symbol, section in NOTICED_CODE:
+        if symbol in symbols:
+            assert section in sections, f"palindrome.exe holds {what} ({symbol}), but {NOTICES} lacks its notice"
