@@ -1,11 +1,14 @@
 """Installing puts the program, its manual page and the learners' text
 where their users look, and the download cpack makes runs once unpacked."""
 
+import calendar
 import os
 import subprocess
 import tarfile
+import time
 import zipfile
 from pathlib import Path
+from typing import NamedTuple
 
 import pytest
 
@@ -75,31 +78,55 @@ def test_manual_page_renders_without_a_warning(prefix):
     assert "Moechtest du eine weitere Aufgabe versuchen?" in text
 
 
+# The packer's own time stamp must not decide the download's.
+PACK_ENV = {name: value for name, value in os.environ.items() if name != "SOURCE_DATE_EPOCH"}
+
+
+def pack(into, env=PACK_ENV, umask="022"):
+    """Runs cpack on the build, under the given umask; returns the archive."""
+    command = ["sh", "-c", f'umask {umask} && exec "$@"', "sh",
+               CPACK, "--config", Path(BUILD_DIR) / "CPackConfig.cmake", "-B", into]
+    subprocess.run(command, check=True, capture_output=True, cwd=into, env=env)
+    (archive,) = (path for path in Path(into).iterdir() if path.is_file())
+    return archive
+
+
+class Pack(NamedTuple):
+    archive: Path
+    finished: float
+
+
 @pytest.fixture(scope="module")
-def download(tmp_path_factory):
-    """The archive cpack makes, unpacked: (its name, the folder it holds)."""
-    packages = tmp_path_factory.mktemp("packages")
-    subprocess.run([CPACK, "--config", Path(BUILD_DIR) / "CPackConfig.cmake", "-B", packages],
-                   check=True, capture_output=True, cwd=BUILD_DIR)
-    (archive,) = (path for path in packages.iterdir() if path.is_file())
+def packed(tmp_path_factory):
+    """The archive cpack makes, and when it was done."""
+    archive = pack(tmp_path_factory.mktemp("packages"))
+    return Pack(archive, time.time())
+
+
+@pytest.fixture(scope="module")
+def download(packed, tmp_path_factory):
+    """The archive cpack makes, unpacked: (its name, the folder it went into)."""
     unpacked = tmp_path_factory.mktemp("unpacked")
-    if archive.suffix == ".zip":
-        with zipfile.ZipFile(archive) as whole:
+    if packed.archive.suffix == ".zip":
+        with zipfile.ZipFile(packed.archive) as whole:
             whole.extractall(unpacked)
     else:
-        with tarfile.open(archive) as whole:
+        with tarfile.open(packed.archive) as whole:
             whole.extractall(unpacked)
-    return archive.name, unpacked
+    return packed.archive.name, unpacked
 
 
-def test_download_holds_a_folder_that_runs(download):
+def test_download_unpacks_to_a_folder_that_runs(download):
     name, unpacked = download
     folder = f"palindrome-{VERSION}-{target.DOWNLOAD_SYSTEM}"
     assert name == folder + target.DOWNLOAD_TYPE
-    assert files_below(unpacked) == {f"{folder}/{path}" for path in INSTALLED_FILES}
-    (text,) = (unpacked / folder).rglob("LIESMICH*")
+    # A zip's folder is the one Windows' "Extract all" makes, named after it;
+    # a tar.gz holds its own.
+    inner = "" if name.endswith(".zip") else f"{folder}/"
+    assert files_below(unpacked) == {inner + path for path in INSTALLED_FILES}
+    (text,) = unpacked.rglob("LIESMICH*")
     assert f"palindrome-{VERSION}-Linux.tar.gz" in text.read_text(), "the learners' text names another version"
-    program = unpacked / folder / target.INSTALLED_PROGRAM
+    program = unpacked / inner / target.INSTALLED_PROGRAM
     check_runs(program)
     symbols = subprocess.run([OBJDUMP, "--syms", program], check=True, capture_output=True, text=True).stdout
     # GNU objdump says so; LLVM's lists nothing.
@@ -150,3 +177,58 @@ def test_windows_download_carries_the_notices_of_the_code_it_holds(download):
     for what, symbol, section in NOTICED_CODE:
         if symbol in symbols:
             assert section in sections, f"palindrome.exe holds {what} ({symbol}), but {NOTICES} lacks its notice"
+
+
+def entries(archive):
+    """What an archive says of each entry, in its order, beside the bytes."""
+    if archive.suffix == ".zip":
+        with zipfile.ZipFile(archive) as whole:
+            return [(info.filename, info.date_time, oct(info.external_attr >> 16), info.extra.hex(),
+                     info.compress_type, info.CRC) for info in whole.infolist()]
+    with tarfile.open(archive) as whole:
+        return [(member.name, member.mtime, oct(member.mode), member.uid, member.gid, member.uname,
+                 member.gname, member.size, member.pax_headers) for member in whole.getmembers()]
+
+
+def test_two_packs_of_one_build_are_the_same_bytes(packed, tmp_path):
+    """A second pack, in a later second, elsewhere, in a time zone fourteen
+    hours east and under a stingy umask, gives the bytes of the first."""
+    while int(time.time()) == int(packed.finished):
+        time.sleep(0.05)
+    again = pack(tmp_path, env=dict(PACK_ENV, TZ="Pacific/Kiritimati"), umask="077")
+    assert again.name == packed.archive.name
+    assert entries(again) == entries(packed.archive)
+    assert again.read_bytes() == packed.archive.read_bytes(), "the archives differ beside their entries"
+
+
+def commit_times():
+    """The commit times of the checkout the sources are, or None if they
+    are none."""
+    def git(*args):
+        return subprocess.run(["git", "-C", SOURCE_DIR, *args], capture_output=True, text=True)
+    try:
+        top = git("rev-parse", "--show-toplevel")
+    except FileNotFoundError:
+        return None
+    if top.returncode != 0 or Path(top.stdout.strip()).resolve() != SOURCE_DIR:
+        return None
+    return {int(stamp) for stamp in git("log", "--format=%ct").stdout.split()}
+
+
+@pytest.mark.skipif("SOURCE_DATE_EPOCH" in os.environ, reason="the build may carry the time given instead")
+def test_download_carries_the_time_of_a_commit(packed):
+    """Every entry carries the time of the last commit when the build was
+    configured: one time, and that of a commit (one may have come since)."""
+    times = commit_times()
+    if times is None:
+        pytest.skip("the sources are no git checkout")
+    if packed.archive.suffix == ".zip":
+        # Packed in UTC; a zip keeps even seconds.
+        with zipfile.ZipFile(packed.archive) as whole:
+            stamps = {calendar.timegm(info.date_time) for info in whole.infolist()}
+        times = {stamp - stamp % 2 for stamp in times}
+    else:
+        with tarfile.open(packed.archive) as whole:
+            stamps = {member.mtime for member in whole.getmembers()}
+    assert len(stamps) == 1, f"the entries carry {len(stamps)} times"
+    assert stamps <= times, f"{time.ctime(min(stamps))} is the time of no commit"

@@ -1,0 +1,12 @@
+# Read by cpack before it packs (CPACK_PROJECT_CONFIG_FILE): two packs of one
+# commit must be the same bytes.  CMake's archive writer stamps every entry
+# with $SOURCE_DATE_EPOCH instead of the staged files' times and then leaves
+# the gzip header's time out; strip stamps a Windows program's header with it.
+# What is set here reaches both, and a packer's own value goes first.
+if("$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
+  set(ENV{SOURCE_DATE_EPOCH} "${CPACK_PALINDROME_SOURCE_DATE_EPOCH}")
+endif()
+
+# A zip holds its entries' times as local time: packed in UTC, it does not
+# depend on the packer's time zone.
+set(ENV{TZ} UTC0)
