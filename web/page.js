@@ -19,6 +19,19 @@
     status: null,
     errors: [],
     screen: screenLines,
+    size: () => ({
+      cols: term.cols,
+      rows: term.rows,
+      right: terminalBox.querySelector(".xterm-screen").getBoundingClientRect().right,
+    }),
+    wrappedRows: () => {
+      const buffer = term.buffer.active;
+      let wrapped = 0;
+      for (let y = 0; y < buffer.length; y++) {
+        wrapped += buffer.getLine(y).isWrapped ? 1 : 0;
+      }
+      return wrapped;
+    },
   };
   window.palindrome = state;
 
@@ -51,7 +64,9 @@
     }
   };
   refit();
-  new ResizeObserver(refit).observe(terminalBox);
+  // Refitted after the observer's turn: resizing the terminal inside it
+  // would make the browser report a loop.
+  new ResizeObserver(() => requestAnimationFrame(refit)).observe(terminalBox);
   // A tap on a tablet must focus the terminal inside the tap itself, or the
   // on-screen keyboard does not come up.
   terminalBox.addEventListener("click", () => term.focus());
@@ -76,22 +91,21 @@
     return text;
   }
 
+  // The screen's text, a line of text where the terminal wrapped it onto
+  // several rows, without the blanks at the ends of lines and of the screen.
   function screenLines() {
     const buffer = term.buffer.active;
-    const rows = [];
+    const lines = [];
     for (let y = 0; y < buffer.length; y++) {
       const row = buffer.getLine(y);
-      const text = row.translateToString(true);
-      if (row.isWrapped && rows.length > 0) {
-        rows[rows.length - 1] += text;
+      const text = row.translateToString(false);
+      if (row.isWrapped && lines.length > 0) {
+        lines[lines.length - 1] += text;
       } else {
-        rows.push(text);
+        lines.push(text);
       }
     }
-    while (rows.length > 0 && rows[rows.length - 1] === "") {
-      rows.pop();
-    }
-    return rows.join("\n");
+    return lines.map((line) => line.replace(/ +$/, "")).join("\n").replace(/\n+$/, "");
   }
 
   const encoder = new TextEncoder();
@@ -222,6 +236,14 @@
     }
   }
 
+  // Ctrl-V pastes and Ctrl-C copies a selection, as in a Windows console,
+  // instead of reaching the program as control characters it has no use
+  // for: the browser does both, once the terminal lets the key pass.
+  term.attachCustomKeyEventHandler((event) => {
+    const plainCtrl = event.ctrlKey && !event.altKey && !event.metaKey && !event.shiftKey;
+    const key = event.key.toLowerCase();
+    return !(plainCtrl && (key === "v" || (key === "c" && term.hasSelection())));
+  });
   term.onData(typed);
   restartButton.addEventListener("click", restart);
   start();
