@@ -1,0 +1,289 @@
+"""The three browser engines learners use, each behind one small interface,
+so that a suite drives a page the same way in all of them:
+
+  chromium  Debian's chromium and chromedriver, through Selenium
+  webkit    Debian's WebKitWebDriver (WebKitGTK's MiniBrowser), through
+            Selenium, under Xvfb when there is no display
+  firefox   Debian's firefox-esr over WebDriver BiDi, through puppeteer-core
+            in a small node bridge (firefox-driver.mjs) spoken to in JSON lines
+
+Every driver and browser runs in a process group of its own, ended with the
+engine: a browser may outlive the driver that started it.
+
+Keys are typed as text: "\\n" is Enter, "\\b" Backspace; ctrl("d") is
+Ctrl-D.  Typing and pasting go to whatever has the focus, as a user's do.
+"""
+
+import json
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import tempfile
+import time
+from pathlib import Path
+
+ENGINES = ["chromium", "webkit", "firefox"]
+HERE = Path(__file__).resolve().parent
+
+# How long a driver may take to start, and a page to load.
+START_TIMEOUT = 60
+
+
+def end_group(process):
+    """Ends a process and all it started in its group, then reaps it."""
+    try:
+        os.killpg(process.pid, signal.SIGTERM)
+    except ProcessLookupError:
+        pass
+    try:
+        process.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        os.killpg(process.pid, signal.SIGKILL)
+        process.wait()
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def wait_connectable(process, port):
+    deadline = time.monotonic() + START_TIMEOUT
+    while time.monotonic() < deadline:
+        if process.poll() is not None:
+            return False
+        try:
+            socket.create_connection(("127.0.0.1", port), timeout=1).close()
+            return True
+        except OSError:
+            time.sleep(0.05)
+    raise TimeoutError(f"{process.args[0]} did not listen on port {port}")
+
+
+class Xvfb:
+    """A virtual display, for a browser that has no headless mode."""
+
+    def __init__(self):
+        read, write = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            pass_fds=[write], start_new_session=True,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            end_group(self.process)
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number
+
+    def close(self):
+        end_group(self.process)
+
+
+class SeleniumEngine:
+    """A WebDriver server of Debian's, started by us in its own group, and
+    Selenium's remote client to it."""
+
+    def __init__(self, name, command, options, env=None):
+        from selenium import webdriver
+
+        self.name = name
+        self.profile = tempfile.mkdtemp(prefix=f"palindrome-{name}-")
+        for _attempt in range(3):
+            port = free_port()
+            self.server = subprocess.Popen(
+                [*command, f"--port={port}"], env=env, start_new_session=True,
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            # Another process may have taken the port in the meantime.
+            if wait_connectable(self.server, port):
+                break
+            end_group(self.server)
+        else:
+            raise RuntimeError(f"{command[0]} did not start")
+        try:
+            self.driver = webdriver.Remote(command_executor=f"http://127.0.0.1:{port}",
+                                           options=options(self.profile))
+            self.driver.set_script_timeout(30)
+        except Exception:
+            self.close()
+            raise
+
+    def open(self, url):
+        self.driver.get(url)
+
+    def js(self, expression):
+        return self.driver.execute_script(f"return ({expression});")
+
+    def type(self, text):
+        from selenium.webdriver.common.action_chains import ActionChains
+        from selenium.webdriver.common.keys import Keys
+
+        keys = text.replace("\n", Keys.ENTER).replace("\b", Keys.BACKSPACE)
+        ActionChains(self.driver).send_keys(keys).perform()
+
+    def ctrl(self, letter):
+        from selenium.webdriver.common.action_chains import ActionChains
+        from selenium.webdriver.common.keys import Keys
+
+        ActionChains(self.driver).key_down(Keys.CONTROL).send_keys(letter).key_up(Keys.CONTROL).perform()
+
+    def paste(self, text):
+        """A paste event with text, as the browser sends it on a paste: a
+        driver cannot reach this browser's clipboard."""
+        self.js(f"""(() => {{
+            const data = new DataTransfer();
+            data.setData("text/plain", {json.dumps(text)});
+            document.activeElement.dispatchEvent(
+                new ClipboardEvent("paste", {{clipboardData: data, bubbles: true, cancelable: true}}));
+            return true;
+        }})()""")
+
+    def click(self, selector):
+        from selenium.webdriver.common.by import By
+
+        self.driver.find_element(By.CSS_SELECTOR, selector).click()
+
+    def resize(self, width, height):
+        """Sets the size of the page's viewport in CSS pixels."""
+        outer = self.driver.get_window_size()
+        inner = self.js("[window.innerWidth, window.innerHeight]")
+        self.driver.set_window_size(width + outer["width"] - inner[0], height + outer["height"] - inner[1])
+
+    def close(self):
+        try:
+            if hasattr(self, "driver"):
+                self.driver.quit()
+        finally:
+            end_group(self.server)
+            shutil.rmtree(self.profile, ignore_errors=True)
+
+
+def chromium():
+    from selenium import webdriver
+
+    def options(profile):
+        chosen = webdriver.ChromeOptions()
+        chosen.binary_location = "/usr/bin/chromium"
+        for argument in ("--headless=new", "--no-sandbox", "--disable-gpu",
+                         "--disable-background-networking", "--disable-component-update",
+                         "--disable-sync", "--no-first-run", "--window-size=1024,768",
+                         f"--user-data-dir={profile}"):
+            chosen.add_argument(argument)
+        return chosen
+
+    return SeleniumEngine("chromium", ["/usr/bin/chromedriver"], options)
+
+
+class WebKit(SeleniumEngine):
+    """WebKitGTK has no headless mode: without a display its browser cannot
+    start, and the driver then waits without an error."""
+
+    def __init__(self):
+        from selenium import webdriver
+
+        self.xvfb = None
+        env = dict(os.environ)
+        if not env.get("DISPLAY"):
+            self.xvfb = Xvfb()
+            env["DISPLAY"] = self.xvfb.display
+
+        def options(profile):
+            return webdriver.WebKitGTKOptions()
+
+        try:
+            super().__init__("webkit", ["/usr/bin/WebKitWebDriver"], options, env=env)
+        except Exception:
+            if self.xvfb:
+                self.xvfb.close()
+            raise
+
+    def close(self):
+        try:
+            super().close()
+        finally:
+            if self.xvfb:
+                self.xvfb.close()
+
+
+class Firefox:
+    """firefox-esr through the node bridge.  puppeteer starts the browser in
+    a group of its own; the bridge tells its process id, so that group is
+    ended here too, whatever happens to the bridge."""
+
+    def __init__(self, node_modules):
+        self.name = "firefox"
+        self.bridge = subprocess.Popen(
+            ["node", str(HERE / "firefox-driver.mjs")],
+            env={**os.environ, "PALINDROME_NODE_MODULES": str(node_modules)},
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, start_new_session=True)
+        self.browser_pid = None
+        try:
+            self.browser_pid = self.call("start")
+        except Exception:
+            self.close()
+            raise
+
+    def call(self, op, **arguments):
+        self.bridge.stdin.write(json.dumps({"op": op, **arguments}) + "\n")
+        self.bridge.stdin.flush()
+        reply = self.bridge.stdout.readline()
+        if not reply:
+            raise RuntimeError(f"the firefox bridge ended during {op}")
+        reply = json.loads(reply)
+        if "error" in reply:
+            raise RuntimeError(f"firefox: {op}: {reply['error']}")
+        return reply.get("value")
+
+    def open(self, url):
+        self.call("open", url=url)
+
+    def js(self, expression):
+        return self.call("eval", expression=expression)
+
+    def type(self, text):
+        self.call("type", text=text)
+
+    def ctrl(self, letter):
+        self.call("ctrl", key=letter)
+
+    def paste(self, text):
+        """Through the clipboard and Ctrl-V: Firefox empties the data of a
+        paste event that a page makes itself."""
+        self.js(f"navigator.clipboard.writeText({json.dumps(text)}).then(() => true)")
+        self.ctrl("v")
+
+    def click(self, selector):
+        self.call("click", selector=selector)
+
+    def resize(self, width, height):
+        self.call("resize", width=width, height=height)
+
+    def close(self):
+        closed = False
+        try:
+            if self.bridge.poll() is None:
+                self.call("close")
+                closed = True
+        except (RuntimeError, OSError, ValueError):
+            pass
+        finally:
+            if self.browser_pid and not closed:
+                try:
+                    os.killpg(self.browser_pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+            end_group(self.bridge)
+
+
+def start(name, node_modules=None):
+    if name == "chromium":
+        return chromium()
+    if name == "webkit":
+        return WebKit()
+    if name == "firefox":
+        return Firefox(node_modules)
+    raise ValueError(name)

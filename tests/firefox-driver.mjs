@@ -1,0 +1,91 @@
+// Drives Debian's firefox-esr for tests/browsers.py: puppeteer-core speaks
+// WebDriver BiDi to it, so no geckodriver is needed.  One request a line on
+// standard input, one JSON reply a line on standard output:
+//   {"op": "start"}                 -> {"value": browser process id}
+//   {"op": "open", "url": ...}
+//   {"op": "eval", "expression": ...} -> {"value": its value}
+//   {"op": "type", "text": ...}     ("\n" is Enter, "\b" Backspace)
+//   {"op": "ctrl", "key": "d"}
+//   {"op": "click", "selector": ...}
+//   {"op": "resize", "width": ..., "height": ...}
+//   {"op": "close"}
+// A failure is {"error": text}.  puppeteer-core is taken from the
+// node_modules named in $PALINDROME_NODE_MODULES: nothing is fetched here.
+
+import { createRequire } from "node:module";
+import { join } from "node:path";
+import { createInterface } from "node:readline";
+
+const require = createRequire(join(process.env.PALINDROME_NODE_MODULES || ".", "noop.js"));
+const puppeteer = require("puppeteer-core");
+
+let browser = null;
+let page = null;
+
+const ops = {
+  async start() {
+    browser = await puppeteer.launch({
+      browser: "firefox",
+      executablePath: "/usr/bin/firefox-esr",
+      headless: true,
+      defaultViewport: { width: 1024, height: 768 },
+      // Lets a test fill the clipboard for a paste without a user's click.
+      extraPrefsFirefox: { "dom.events.testing.asyncClipboard": true },
+    });
+    page = (await browser.pages())[0] || (await browser.newPage());
+    return browser.process().pid;
+  },
+  async open({ url }) {
+    await page.goto(url, { waitUntil: "load" });
+  },
+  async eval({ expression }) {
+    return page.evaluate(expression);
+  },
+  async type({ text }) {
+    // Runs of plain characters at once, Enter and Backspace as their keys.
+    for (const part of text.split(/([\n\b])/)) {
+      if (part === "\n") {
+        await page.keyboard.press("Enter");
+      } else if (part === "\b") {
+        await page.keyboard.press("Backspace");
+      } else if (part !== "") {
+        await page.keyboard.type(part);
+      }
+    }
+  },
+  async ctrl({ key }) {
+    await page.keyboard.down("Control");
+    await page.keyboard.press(key);
+    await page.keyboard.up("Control");
+  },
+  async click({ selector }) {
+    await page.click(selector);
+  },
+  async resize({ width, height }) {
+    await page.setViewport({ width, height });
+  },
+  async close() {
+    if (browser) {
+      await browser.close();
+      browser = null;
+    }
+  },
+};
+
+const reply = (message) => process.stdout.write(JSON.stringify(message) + "\n");
+
+for await (const line of createInterface({ input: process.stdin })) {
+  const request = JSON.parse(line);
+  try {
+    const value = await ops[request.op](request);
+    reply(value === undefined ? {} : { value });
+  } catch (error) {
+    reply({ error: String(error && error.stack ? error.stack : error) });
+  }
+  if (request.op === "close") {
+    break;
+  }
+}
+if (browser) {
+  await browser.close();
+}
