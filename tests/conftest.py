@@ -10,7 +10,7 @@ from harness import CALIBRATION, STEPPING, Console, find_clock_reads, palindrome
 
 
 def pytest_configure(config):
-    if not target.PROGRAM or not os.access(target.PROGRAM, os.X_OK):
+    if not os.path.isfile(target.PROGRAM):
         raise pytest.UsageError("set PALINDROME to the built program")
 
 

@@ -2,8 +2,9 @@
 how it is started, what its text mode does to line ends and to the input,
 which generator its C library has, and what its install looks like.
 
-CTest tells the build's system in $PALINDROME_SYSTEM ("Linux", "Windows")
-and the cross build's emulator in $PALINDROME_EMULATOR (wine).
+CTest tells the build's system in $PALINDROME_SYSTEM ("Linux", "Windows",
+"Emscripten") and the cross build's emulator in $PALINDROME_EMULATOR (wine,
+or node for the WebAssembly build).
 """
 
 import ctypes
@@ -13,6 +14,7 @@ import time
 
 PROGRAM = os.environ.get("PALINDROME", "")
 WINDOWS = os.environ.get("PALINDROME_SYSTEM") == "Windows"
+WEB = os.environ.get("PALINDROME_SYSTEM") == "Emscripten"
 EMULATOR = shlex.split(os.environ.get("PALINDROME_EMULATOR", ""))
 
 # What the program's runs need of the test's environment: wine's prefix of
@@ -29,12 +31,24 @@ END_OF_INPUT_NEEDS_TERMINAL = not WINDOWS
 # sequences and an echo of its own: not byte-exact.
 NO_TERMINAL = "wine's console emulation on a terminal is not byte-exact" if WINDOWS else None
 
+# A standard stream closed before the program starts.
+NO_CLOSED_STREAM = "node opens /dev/null in place of a closed standard stream" if WEB else None
 
-# The clock is libfaketime's, preloaded into the program's process.  It
-# keeps a step counter in files named after the process id; if they exist
-# when the process starts, left by an earlier one of the same id, it
-# silently uses the real clock.  So the process removes its own before it
-# execs the program (with the same id), and only that exec preloads it.
+
+# How a test's clock reaches the program.  A clock is None for the real
+# one, or (start, step): it starts at the Unix second start and moves on
+# step seconds at every read (0: it stands still).
+#
+# Under node a preloaded script replaces the JavaScript clock that the
+# WebAssembly build's time() reads.
+NODE_CLOCK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "node-clock.cjs")
+
+# Natively and under wine the clock is libfaketime's, preloaded into the
+# program's process.  It keeps a step counter in files named after the
+# process id; if they exist when the process starts, left by an earlier one
+# of the same id, it silently uses the real clock.  So the process removes
+# its own before it execs the program (with the same id), and only that
+# exec preloads it.
 FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 _FAKETIME_START = 'rm -f /dev/shm/faketime_shm_$$ /dev/shm/sem.faketime_sem_$$; LD_PRELOAD=$FAKETIME_LIB exec "$@"'
 
@@ -45,16 +59,17 @@ def faketime_files(pid):
 
 
 # Files a fake clock keeps per process id, where it has such files.
-FAKE_CLOCK_FILES = faketime_files
-NO_FAKE_CLOCK_FILES = None
+FAKE_CLOCK_FILES = None if WEB else faketime_files
+NO_FAKE_CLOCK_FILES = "node's clock is faked inside the process, with no files" if WEB else None
 
 
 def command(program=PROGRAM, clock=None):
-    """How the program (or a copy of it) is started under clock: None for
-    the real one, or (start, step) for a clock that starts at the Unix
-    second start and moves on step seconds at every read (0: stopped)."""
-    started = [*EMULATOR, str(program)]
-    return started if clock is None else ["sh", "-c", _FAKETIME_START, "sh", *started]
+    """How the program (or a copy of it) is started under clock."""
+    if clock is None:
+        return [*EMULATOR, str(program)]
+    if WEB:
+        return [*EMULATOR, "--require", NODE_CLOCK, str(program)]
+    return ["sh", "-c", _FAKETIME_START, "sh", *EMULATOR, str(program)]
 
 
 def clock_env(clock):
@@ -62,6 +77,8 @@ def clock_env(clock):
     if clock is None:
         return {}
     start, step = clock
+    if WEB:
+        return {"PALINDROME_CLOCK": f"{start},{step}"}
     moment = time.strftime("%Y-%m-%d %H:%M:%S", time.gmtime(start))
     # Faked file times would make wine rebuild its prefix, and its waits are
     # kept on the real monotonic clock.
@@ -71,7 +88,7 @@ def clock_env(clock):
 
 def clean_up(pid):
     """Removes what a finished run under a fake clock left behind."""
-    for path in FAKE_CLOCK_FILES(pid):
+    for path in FAKE_CLOCK_FILES(pid) if FAKE_CLOCK_FILES else ():
         try:
             os.unlink(path)
         except FileNotFoundError:
@@ -138,7 +155,21 @@ class _LibcRand:
         return self._libc.rand()
 
 
-GENERATOR = _MicrosoftRand() if WINDOWS else _LibcRand()
+class _MuslRand:
+    """The generator of emscripten's C library, musl."""
+
+    def __init__(self):
+        self.state = 0
+
+    def srand(self, seed):
+        self.state = (seed - 1) & 0xFFFFFFFF
+
+    def rand(self):
+        self.state = (self.state * 6364136223846793005 + 1) & 0xFFFFFFFFFFFFFFFF
+        return self.state >> 33
+
+
+GENERATOR = _MicrosoftRand() if WINDOWS else _MuslRand() if WEB else _LibcRand()
 
 # What an install holds, and so the download: a Windows folder holds the
 # program and a text to open beside it, a Unix tree its usual places.

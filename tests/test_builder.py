@@ -54,7 +54,8 @@ def test_digits_follow_from_the_clock(clock_reads, lengths):
 @pytest.mark.parametrize("digit", range(9))
 def test_a_half_may_start_with_any_digit(clock_reads, digit):
     # The first digit is taken as drawn: nothing before it to differ from.
-    start = next(s for s in range(CLOCK_START, CLOCK_START + 100)
+    # A generator may take some hundred seconds to begin a half with a digit.
+    start = next(s for s in range(CLOCK_START, CLOCK_START + 1000)
                  if replay([5], clock_reads, s)[0][0] == str(digit))
     shown = palindromes(run("5\nn\n\n", clock=stepping(start)))
     assert shown == replay([5], clock_reads, start)

@@ -110,15 +110,17 @@ def test_random_input_gives_a_well_formed_session(data):
 
 # Faults of the standard streams, without a fake clock: with a descriptor
 # closed, a preloaded library's own files could take its number.
-# name -> (stdin, stdout, shell redirection that closes one, status, what
-# fails, and why where every platform says the same)
-ENVIRONMENT = {
-    "stdin closed": (None, subprocess.PIPE, "<&-", 1, "read standard input", None),
-    "stdin a directory": ("/", subprocess.PIPE, None, 1, "read standard input", None),
-    "stdout closed": (subprocess.PIPE, None, ">&-", 1, "write standard output", None),
-    "stdout full": (subprocess.PIPE, "/dev/full", None, 1, "write standard output", "No space left on device"),
-    "stdin empty": ("/dev/null", subprocess.PIPE, None, 0, None, None),
-}
+# Each: stdin, stdout, a shell redirection that closes one, status, what
+# fails, and why where every platform says the same.
+CLOSED = pytest.mark.skipif(target.NO_CLOSED_STREAM is not None, reason=str(target.NO_CLOSED_STREAM))
+ENVIRONMENT = [
+    pytest.param(None, subprocess.PIPE, "<&-", 1, "read standard input", None, id="stdin closed", marks=CLOSED),
+    pytest.param("/", subprocess.PIPE, None, 1, "read standard input", None, id="stdin a directory"),
+    pytest.param(subprocess.PIPE, None, ">&-", 1, "write standard output", None, id="stdout closed", marks=CLOSED),
+    pytest.param(subprocess.PIPE, "/dev/full", None, 1, "write standard output", "No space left on device",
+                 id="stdout full"),
+    pytest.param("/dev/null", subprocess.PIPE, None, 0, None, None, id="stdin empty"),
+]
 
 
 def failure_line(what, cause=None):
@@ -127,7 +129,7 @@ def failure_line(what, cause=None):
         re.escape(target.on_screen(f"{cause}\n")) if cause else r"[^\n]+" + re.escape(target.on_screen("\n")))
 
 
-@pytest.mark.parametrize("stdin, stdout, closing, status, failed, cause", ENVIRONMENT.values(), ids=ENVIRONMENT.keys())
+@pytest.mark.parametrize("stdin, stdout, closing, status, failed, cause", ENVIRONMENT)
 def test_faults_of_the_standard_streams_end_at_once(stdin, stdout, closing, status, failed, cause):
     files = []
     if isinstance(stdin, str):

@@ -1,0 +1,123 @@
+// The program's standard streams, as a console gives them.
+//
+// Under node they are the process's own, read and written directly: each
+// prompt is out before the read waits, and a lost output fails the write
+// with its own errno.  In a Web Worker the page is the console: it posts
+// what is typed, {input: bytes} or {end: true}, and receives what the
+// program writes, {output: bytes, fd: 1 or 2}.  A read with nothing typed
+// yet suspends the program (asyncify) until the page posts more, so keys
+// typed while the program is busy are kept for the next read.
+
+mergeInto(LibraryManager.library, {
+  $stdio__deps: ['$ERRNO_CODES'],
+  $stdio: {
+    typed: [], // what the page posted and no read has taken yet
+    ended: false,
+    waiting: null, // a suspended read, to be resumed when input comes
+
+    // From the page: input, or its end, which stays (as a terminal's does).
+    receive: function(message) {
+      if (message.input) stdio.typed.push(new Uint8Array(message.input));
+      if (message.end) stdio.ended = true;
+      var waiting = stdio.waiting;
+      stdio.waiting = null;
+      if (waiting) waiting();
+    },
+
+    errno: function(error) {
+      return ERRNO_CODES[error.code] || {{{ cDefine('EIO') }}};
+    },
+
+    // A node process's read or write that may meet a non-blocking
+    // descriptor with nothing to give or take yet: wait briefly, again.
+    retried: function(operation) {
+      for (;;) {
+        try {
+          return operation();
+        } catch (error) {
+          if (error.code !== 'EAGAIN') throw error;
+          Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 10);
+        }
+      }
+    },
+
+    // Reads at most size bytes of standard input; calls done(errno, bytes)
+    // at once, or, in a worker with nothing typed, once the page posts.
+    read: function(size, done) {
+      if (ENVIRONMENT_IS_NODE) {
+        var buffer = Buffer.alloc(size);
+        try {
+          var count = stdio.retried(function() { return require('fs').readSync(0, buffer, 0, size, null); });
+          done(0, buffer.subarray(0, count));
+        } catch (error) {
+          done(stdio.errno(error), null);
+        }
+        return;
+      }
+      if (stdio.typed.length === 0 && !stdio.ended) {
+        stdio.waiting = function() { stdio.read(size, done); };
+        return;
+      }
+      var bytes = new Uint8Array(0);
+      if (stdio.typed.length > 0) {
+        bytes = stdio.typed[0].subarray(0, size);
+        stdio.typed[0] = stdio.typed[0].subarray(bytes.length);
+        if (stdio.typed[0].length === 0) stdio.typed.shift();
+      }
+      done(0, bytes);
+    },
+
+    // Writes all of bytes to fd 1 or 2; returns 0 or an errno.
+    write: function(fd, bytes) {
+      if (!ENVIRONMENT_IS_NODE) {
+        postMessage({output: bytes.slice(), fd: fd});
+        return 0;
+      }
+      try {
+        for (var done = 0; done < bytes.length;) {
+          done += stdio.retried(function() { return require('fs').writeSync(fd, bytes, done); });
+        }
+        return 0;
+      } catch (error) {
+        return stdio.errno(error);
+      }
+    },
+  },
+
+  fd_read__deps: ['$stdio', '$Asyncify'],
+  fd_read: function(fd, iov, iovcnt, pnum) {
+    return Asyncify.handleSleep(function(wakeUp) {
+      var size = 0;
+      for (var i = 0; i < iovcnt; i++) size += HEAPU32[(iov + 8 * i + 4) >> 2];
+      if (fd !== 0) return wakeUp({{{ cDefine('EBADF') }}});
+      stdio.read(size, function(errno, bytes) {
+        var copied = 0;
+        for (var i = 0; bytes && i < iovcnt && copied < bytes.length; i++) {
+          var part = bytes.subarray(copied, copied + HEAPU32[(iov + 8 * i + 4) >> 2]);
+          HEAPU8.set(part, HEAPU32[(iov + 8 * i) >> 2]);
+          copied += part.length;
+        }
+        HEAPU32[pnum >> 2] = copied;
+        wakeUp(errno);
+      });
+    });
+  },
+
+  fd_write__deps: ['$stdio'],
+  fd_write: function(fd, iov, iovcnt, pnum) {
+    if (fd !== 1 && fd !== 2) return {{{ cDefine('EBADF') }}};
+    var parts = [];
+    var size = 0;
+    for (var i = 0; i < iovcnt; i++) {
+      var start = HEAPU32[(iov + 8 * i) >> 2];
+      var length = HEAPU32[(iov + 8 * i + 4) >> 2];
+      parts.push(HEAPU8.subarray(start, start + length));
+      size += length;
+    }
+    var bytes = new Uint8Array(size);
+    for (var i = 0, at = 0; i < parts.length; at += parts[i].length, i++) bytes.set(parts[i], at);
+    var errno = stdio.write(fd, bytes);
+    HEAPU32[pnum >> 2] = errno ? 0 : size;
+    return errno;
+  },
+});
