@@ -1,8 +1,14 @@
-"""Installing puts the program, its manual page and the learners' text
-where their users look, and the download cpack makes runs once unpacked."""
+"""Installing puts the program, its manual page, the learners' text and the
+licence where their users look, and the download cpack makes runs once
+unpacked: the same bytes at every pack, with the notices the program's code
+of others asks for, on the systems its docs name.  Configured for compilers
+not at hand here, the build asks of them what its docs say."""
 
 import calendar
 import os
+import re
+import shlex
+import shutil
 import subprocess
 import tarfile
 import time
@@ -13,7 +19,7 @@ from typing import NamedTuple
 import pytest
 
 import target
-from harness import FAREWELL, LENGTH_PROMPT, REPEAT_QUESTION, RESULT_LABEL, TITLE, run
+from harness import FAREWELL, LENGTH_PROMPT, REPEAT_QUESTION, RESULT_LABEL, SANITIZED, TITLE, run
 
 BUILD_DIR = os.environ.get("PALINDROME_BUILD_DIR")
 VERSION = os.environ.get("PALINDROME_VERSION")
@@ -103,6 +109,16 @@ def packed(tmp_path_factory):
     return Pack(archive, time.time())
 
 
+@pytest.mark.skipif(target.WINDOWS, reason="Windows has no manual pages")
+def test_manual_page_names_this_version_and_the_day_of_its_sources(prefix, packed):
+    """Its title line, from the project: this version, and the day the
+    downloads carry, that of the last commit."""
+    title = (prefix / "share" / "man" / "man6" / "palindrome.6").read_text().splitlines()[0]
+    (stamp,) = entry_times(packed.archive)
+    day = time.strftime("%Y-%m-%d", time.gmtime(stamp))
+    assert shlex.split(title) == [".TH", "PALINDROME", "6", day, f"palindrome {VERSION}", "Games Manual"]
+
+
 @pytest.fixture(scope="module")
 def download(packed, tmp_path_factory):
     """The archive cpack makes, unpacked: (its name, the folder it went into)."""
@@ -132,6 +148,39 @@ def test_download_unpacks_to_a_folder_that_runs(download):
     # GNU objdump says so; LLVM's lists nothing.
     listed = symbols.split("SYMBOL TABLE:", 1)[1].strip()
     assert listed in ("", "no symbols"), "the program in the download is not stripped"
+
+
+# What the docs say the Linux download needs: glibc 2.34 (Debian 12, Ubuntu
+# 22.04, Fedora 35), and GCC 4.2's libstdc++ (GLIBCXX_3.4.9), which each of
+# them has.  A newer need would leave learners with an error at the start.
+GLIBC_NEEDED = (2, 34)
+GLIBCXX_NEEDED = (3, 4, 9)
+LIBRARIES_NEEDED = {"libc.so.6", "libstdc++.so.6", "libm.so.6", "libgcc_s.so.1"}
+
+
+def newest(prefix, symbols):
+    """The newest of the versions with the given prefix that the symbols ask
+    for, as a tuple of numbers."""
+    versions = re.findall(r"\(" + prefix + r"_([0-9.]+)\)", symbols)
+    return max(tuple(int(part) for part in version.split(".")) for version in versions)
+
+
+@pytest.mark.skipif(target.WINDOWS, reason="a Linux download only")
+def test_linux_download_runs_where_the_docs_say(download):
+    name, unpacked = download
+    (program,) = unpacked.rglob("bin/palindrome")
+    headers = subprocess.run([OBJDUMP, "-p", program], check=True, capture_output=True, text=True).stdout
+    needed = {line.split()[1] for line in headers.splitlines() if line.split()[:1] == ["NEEDED"]}
+    gcov = "__gcov_" in subprocess.run([OBJDUMP, "--syms", target.PROGRAM], capture_output=True, text=True).stdout
+    if SANITIZED or gcov or not needed <= LIBRARIES_NEEDED:
+        pytest.skip("a build with other runtimes than the release build's")
+    symbols = subprocess.run([OBJDUMP, "-T", program], check=True, capture_output=True, text=True).stdout
+    assert newest("GLIBC", symbols) <= GLIBC_NEEDED
+    assert newest("GLIBCXX", symbols) <= GLIBCXX_NEEDED
+    claim = "glibc " + ".".join(map(str, GLIBC_NEEDED))
+    (text,) = unpacked.rglob("LIESMICH")
+    assert claim in text.read_text(), "the learners' text says another glibc"
+    assert claim in (SOURCE_DIR / "README.md").read_text(), "the README says another glibc"
 
 
 @pytest.mark.skipif(not target.WINDOWS, reason="a Windows download only")
@@ -201,6 +250,16 @@ def test_two_packs_of_one_build_are_the_same_bytes(packed, tmp_path):
     assert again.read_bytes() == packed.archive.read_bytes(), "the archives differ beside their entries"
 
 
+def entry_times(archive):
+    """The times an archive's entries carry, in seconds since 1970."""
+    if archive.suffix == ".zip":
+        # Packed in UTC.
+        with zipfile.ZipFile(archive) as whole:
+            return {calendar.timegm(info.date_time) for info in whole.infolist()}
+    with tarfile.open(archive) as whole:
+        return {member.mtime for member in whole.getmembers()}
+
+
 def commit_times():
     """The commit times of the checkout the sources are, or None if they
     are none."""
@@ -222,13 +281,88 @@ def test_download_carries_the_time_of_a_commit(packed):
     times = commit_times()
     if times is None:
         pytest.skip("the sources are no git checkout")
+    stamps = entry_times(packed.archive)
     if packed.archive.suffix == ".zip":
-        # Packed in UTC; a zip keeps even seconds.
-        with zipfile.ZipFile(packed.archive) as whole:
-            stamps = {calendar.timegm(info.date_time) for info in whole.infolist()}
+        # A zip keeps even seconds.
         times = {stamp - stamp % 2 for stamp in times}
-    else:
-        with tarfile.open(packed.archive) as whole:
-            stamps = {member.mtime for member in whole.getmembers()}
     assert len(stamps) == 1, f"the entries carry {len(stamps)} times"
     assert stamps <= times, f"{time.ctime(min(stamps))} is the time of no commit"
+
+
+def pretend(system, compiler_id, version=""):
+    """A toolchain file that has CMake take a compiler not at hand here for
+    granted: enough to configure, and so to see what the build asks of it."""
+    return "\n".join([f"set(CMAKE_SYSTEM_NAME {system})", "set(CMAKE_CXX_COMPILER /bin/true)",
+                      "set(CMAKE_CXX_COMPILER_ID_RUN TRUE)", f"set(CMAKE_CXX_COMPILER_ID {compiler_id})",
+                      f"set(CMAKE_CXX_COMPILER_VERSION {version})" if version else "",
+                      "set(CMAKE_SIZEOF_VOID_P 8)", "set(CMAKE_CXX_COMPILER_FORCED TRUE)", ""])
+
+
+VISUAL_STUDIO = pretend("Windows", "MSVC", "19.38")
+MINGW_GCC = (SOURCE_DIR / "cmake" / "mingw-w64.cmake").read_text()
+
+
+def configure(folder, toolchain, *options):
+    """Configures the sources in a folder of their own, with Ninja."""
+    folder.mkdir(exist_ok=True)
+    (folder / "toolchain.cmake").write_text(toolchain)
+    return subprocess.run([CMAKE, "-S", SOURCE_DIR, "-B", folder / "build", "-G", "Ninja", "-Wno-dev",
+                           f"-DCMAKE_TOOLCHAIN_FILE={folder / 'toolchain.cmake'}", "-DBUILD_TESTING=OFF",
+                           *options], capture_output=True, text=True)
+
+
+# These configure the sources, not the build under test: once is enough, so
+# the Windows build, whose suites take longest, leaves them out.
+configure_only = pytest.mark.skipif(target.WINDOWS, reason="the native builds configure these")
+
+# An option on a compiler it does not fit stops at configure time, saying
+# so, instead of handing that compiler GCC's flags.
+REFUSALS = [
+    pytest.param(pretend("Linux", "NVHPC"), "PALINDROME_SANITIZE", id="sanitizers-nvhpc"),
+    pytest.param(pretend("Linux", "NVHPC"), "PALINDROME_COVERAGE", id="coverage-nvhpc"),
+    pytest.param(VISUAL_STUDIO, "PALINDROME_SANITIZE", id="sanitizers-visual-studio"),
+    pytest.param(VISUAL_STUDIO, "PALINDROME_COVERAGE", id="coverage-visual-studio"),
+    # MinGW's GCC is GCC, but without a sanitizer runtime.
+    pytest.param(MINGW_GCC, "PALINDROME_SANITIZE", id="sanitizers-mingw-gcc",
+                 marks=pytest.mark.skipif(not shutil.which("x86_64-w64-mingw32-g++-win32"),
+                                          reason="MinGW-w64 is not installed")),
+]
+
+
+@configure_only
+@pytest.mark.parametrize("toolchain, option", REFUSALS)
+def test_option_stops_on_a_compiler_it_does_not_fit(tmp_path, toolchain, option):
+    assert configure(tmp_path / "without", toolchain).returncode == 0, "the compiler alone does not configure"
+    result = configure(tmp_path / "with", toolchain, f"-D{option}=ON")
+    assert result.returncode != 0, f"{option} was taken"
+    assert f"{option} needs GCC or Clang" in result.stderr
+
+
+def compile_flags(build):
+    """The flags Ninja compiles the program's source with."""
+    rules = (build / "build.ninja").read_text().split("\nbuild ")
+    (rule,) = (rule for rule in rules if rule.startswith("CMakeFiles/palindrome.dir/src/palindrome.cpp"))
+    (flags,) = (line.split("=", 1)[1].split() for line in rule.splitlines() if line.strip().startswith("FLAGS ="))
+    return flags
+
+
+@configure_only
+@pytest.mark.parametrize("config, runtime", [("Release", "-MT"), ("Debug", "-MTd")])
+def test_visual_studio_links_its_runtime_into_the_program(tmp_path, config, runtime):
+    """The static runtime (-MT) lets the .exe run with nothing beside it;
+    the DLL one (-MD, CMake's default) would need Microsoft's runtime DLLs."""
+    result = configure(tmp_path, VISUAL_STUDIO, f"-DCMAKE_BUILD_TYPE={config}")
+    assert result.returncode == 0, result.stderr
+    flags = compile_flags(tmp_path / "build")
+    assert runtime in flags and not {"-MD", "-MDd", "/MD", "/MDd"} & set(flags), flags
+
+
+@configure_only
+def test_mac_download_has_the_name_the_docs_give(tmp_path):
+    result = configure(tmp_path, pretend("Darwin", "AppleClang", "15.0"))
+    assert result.returncode == 0, result.stderr
+    build = tmp_path / "build"
+    (name,) = re.findall(r'set\(CPACK_PACKAGE_FILE_NAME "([^"]*)"\)', (build / "CPackConfig.cmake").read_text())
+    assert name == f"palindrome-{VERSION}-macOS"
+    assert f"{name}.tar.gz" in (build / "LIESMICH").read_text(), "the learners' text names another"
+    assert f"{name}.tar.gz" in (SOURCE_DIR / "README.md").read_text(), "the README names another"
