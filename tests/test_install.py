@@ -142,6 +142,7 @@ def test_download_unpacks_to_a_folder_that_runs(download):
     assert files_below(unpacked) == {inner + path for path in INSTALLED_FILES}
     (text,) = unpacked.rglob("LIESMICH*")
     assert f"palindrome-{VERSION}-Linux.tar.gz" in text.read_text(), "the learners' text names another version"
+    assert folder in text.read_text(), "the learners' text names another folder"
     program = unpacked / inner / target.INSTALLED_PROGRAM
     check_runs(program)
     symbols = subprocess.run([OBJDUMP, "--syms", program], check=True, capture_output=True, text=True).stdout
