@@ -147,6 +147,14 @@ class SeleniumEngine:
 
         self.driver.find_element(By.CSS_SELECTOR, selector).click()
 
+    def double_click(self, x, y):
+        """A double click at a point of the viewport, in CSS pixels."""
+        from selenium.webdriver.common.actions.action_builder import ActionBuilder
+
+        actions = ActionBuilder(self.driver)
+        actions.pointer_action.move_to_location(round(x), round(y)).double_click()
+        actions.perform()
+
     def resize(self, width, height):
         """Sets the size of the page's viewport in CSS pixels."""
         outer = self.driver.get_window_size()
@@ -192,7 +200,11 @@ class WebKit(SeleniumEngine):
             env["DISPLAY"] = self.xvfb.display
 
         def options(profile):
-            return webdriver.WebKitGTKOptions()
+            chosen = webdriver.WebKitGTKOptions()
+            # Selenium's defaults for WebKitGTK predate W3C capabilities.
+            for old_name in ("platform", "version"):
+                chosen._caps.pop(old_name, None)
+            return chosen
 
         try:
             super().__init__("webkit", ["/usr/bin/WebKitWebDriver"], options, env=env)
@@ -258,6 +270,9 @@ class Firefox:
 
     def click(self, selector):
         self.call("click", selector=selector)
+
+    def double_click(self, x, y):
+        self.call("double_click", x=x, y=y)
 
     def resize(self, width, height):
         self.call("resize", width=width, height=height)

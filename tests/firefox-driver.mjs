@@ -7,6 +7,7 @@
 //   {"op": "type", "text": ...}     ("\n" is Enter, "\b" Backspace)
 //   {"op": "ctrl", "key": "d"}
 //   {"op": "click", "selector": ...}
+//   {"op": "double_click", "x": ..., "y": ...}   (CSS pixels of the viewport)
 //   {"op": "resize", "width": ..., "height": ...}
 //   {"op": "close"}
 // A failure is {"error": text}.  puppeteer-core is taken from the
@@ -60,6 +61,9 @@ const ops = {
   },
   async click({ selector }) {
     await page.click(selector);
+  },
+  async double_click({ x, y }) {
+    await page.mouse.click(x, y, { count: 2 });
   },
   async resize({ width, height }) {
     await page.setViewport({ width, height });

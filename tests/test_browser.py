@@ -173,6 +173,9 @@ DIALOGUES = {
     # Sent with its line feed, "3" would be the length and "4" the answer.
     "Ctrl-D sends a line without its line feed": ("3\x044\nn\n\n", [P, 34]),
     "Ctrl-Z then Enter behind a length": ("5\x1a\n", [P, 5]),
+    # Typed as a terminal sends it, in UTF-8: the final reads take the
+    # second byte and the line feed, and the program ends without an Enter.
+    "a non-ASCII answer": ("5\n\u00e4\n", [P, 5]),
 }
 
 
@@ -329,3 +332,33 @@ def test_long_lines_wrap_in_a_narrow_window(page, clock_reads):
         assert page.js("window.palindrome.wrappedRows()") >= 1
     finally:
         page.engine.resize(1024, 768)
+
+
+def test_a_double_click_selects_a_palindrome_to_copy(page, clock_reads):
+    (digits,) = replay([43], clock_reads)
+    page.open()
+    page.type("43\n")
+    page.shows(REPEAT_QUESTION)
+    # The middle of the palindrome's cells, once drawn: it stands behind
+    # the label's tab.
+    drawn = f'[...document.querySelectorAll(".xterm-rows > div")].find((r) => r.textContent.includes("{digits}"))'
+    page.until(f"!!{drawn}", what="the palindrome drawn")
+    x, y = page.js(f"""(() => {{
+        const row = {drawn}.getBoundingClientRect();
+        const cell = document.querySelector(".xterm-screen").getBoundingClientRect().width
+                     / window.palindrome.size().cols;
+        return [row.left + cell * (24 + 21.5), row.top + row.height / 2];
+    }})()""")
+    page.engine.double_click(x, y)
+    page.until("window.palindrome.selection() !== ''", what="a selection")
+    assert page.js("window.palindrome.selection()") == digits
+
+
+def test_a_click_on_the_terminal_gives_it_the_keys(page):
+    page.open(clock=STOPPED)
+    page.js("document.activeElement.blur() || true")
+    assert not page.js("document.activeElement.classList.contains('xterm-helper-textarea')")
+    page.engine.click("#terminal")
+    assert page.js("document.activeElement.classList.contains('xterm-helper-textarea')")
+    page.type("1\n")
+    page.shows(REPEAT_QUESTION)

@@ -24,6 +24,7 @@
       rows: term.rows,
       right: terminalBox.querySelector(".xterm-screen").getBoundingClientRect().right,
     }),
+    selection: () => term.getSelection(),
     wrappedRows: () => {
       const buffer = term.buffer.active;
       let wrapped = 0;
