@@ -84,6 +84,16 @@ def test_manual_page_renders_without_a_warning(prefix):
     assert "Moechtest du eine weitere Aufgabe versuchen?" in text
 
 
+@pytest.mark.skipif(target.WINDOWS, reason="Windows has no manual pages")
+def test_manual_page_names_this_version_and_the_day_of_its_sources(prefix, packed):
+    """Its title line, from the project: this version, and the day the
+    downloads carry, that of the last commit."""
+    title = (prefix / "share" / "man" / "man6" / "palindrome.6").read_text().splitlines()[0]
+    (stamp,) = entry_times(packed.archive)
+    day = time.strftime("%Y-%m-%d", time.gmtime(stamp))
+    assert shlex.split(title) == [".TH", "PALINDROME", "6", day, f"palindrome {VERSION}", "Games Manual"]
+
+
 # The packer's own time stamp must not decide the download's.
 PACK_ENV = {name: value for name, value in os.environ.items() if name != "SOURCE_DATE_EPOCH"}
 
@@ -107,16 +117,6 @@ def packed(tmp_path_factory):
     """The archive cpack makes, and when it was done."""
     archive = pack(tmp_path_factory.mktemp("packages"))
     return Pack(archive, time.time())
-
-
-@pytest.mark.skipif(target.WINDOWS, reason="Windows has no manual pages")
-def test_manual_page_names_this_version_and_the_day_of_its_sources(prefix, packed):
-    """Its title line, from the project: this version, and the day the
-    downloads carry, that of the last commit."""
-    title = (prefix / "share" / "man" / "man6" / "palindrome.6").read_text().splitlines()[0]
-    (stamp,) = entry_times(packed.archive)
-    day = time.strftime("%Y-%m-%d", time.gmtime(stamp))
-    assert shlex.split(title) == [".TH", "PALINDROME", "6", day, f"palindrome {VERSION}", "Games Manual"]
 
 
 @pytest.fixture(scope="module")
@@ -166,7 +166,7 @@ def newest(prefix, symbols):
     return max(tuple(int(part) for part in version.split(".")) for version in versions)
 
 
-@pytest.mark.skipif(target.WINDOWS, reason="a Linux download only")
+@pytest.mark.skipif(target.WINDOWS or target.WEB, reason="a Linux download only")
 def test_linux_download_runs_where_the_docs_say(download):
     name, unpacked = download
     (program,) = unpacked.rglob("bin/palindrome")
@@ -312,8 +312,8 @@ def configure(folder, toolchain, *options):
                            *options], capture_output=True, text=True)
 
 
-# These configure the sources, not the build under test: once is enough, so
-# the Windows build, whose suites take longest, leaves them out.
+# These configure the sources and need no build of the program: the Windows
+# build, whose suites take longest, leaves them to the native builds.
 configure_only = pytest.mark.skipif(target.WINDOWS, reason="the native builds configure these")
 
 # An option on a compiler it does not fit stops at configure time, saying
