@@ -31,6 +31,10 @@ END_OF_INPUT_NEEDS_TERMINAL = not WINDOWS
 # sequences and an echo of its own: not byte-exact.
 NO_TERMINAL = "wine's console emulation on a terminal is not byte-exact" if WINDOWS else None
 
+# Why a write to a pipe whose reader has gone fails, as the C runtime says
+# it: Microsoft's (as wine has it) maps the closed pipe's error to EINVAL.
+BROKEN_PIPE = "Invalid argument" if WINDOWS else "Broken pipe"
+
 # A standard stream closed before the program starts.
 NO_CLOSED_STREAM = "node opens /dev/null in place of a closed standard stream" if WEB else None
 
@@ -172,11 +176,16 @@ class _MuslRand:
 GENERATOR = _MicrosoftRand() if WINDOWS else _MuslRand() if WEB else _LibcRand()
 
 # What an install holds, and so the download: a Windows folder holds the
-# program and a text to open beside it, a Unix tree its usual places.
+# program and a text to open beside it, a Unix tree its usual places; the
+# web build's is its page alone, which holds the program and its notices.
 if WINDOWS:
     INSTALLED_PROGRAM = "palindrome.exe"
     INSTALLED_FILES = {INSTALLED_PROGRAM, "LIESMICH.txt"}
     DOWNLOAD_SYSTEM, DOWNLOAD_TYPE = "win64", ".zip"
+elif WEB:
+    INSTALLED_PROGRAM = f"palindrome-{os.environ.get('PALINDROME_VERSION')}.html"
+    INSTALLED_FILES = {INSTALLED_PROGRAM}
+    DOWNLOAD_SYSTEM, DOWNLOAD_TYPE = None, ".html"
 else:
     INSTALLED_PROGRAM = "bin/palindrome"
     INSTALLED_FILES = {INSTALLED_PROGRAM, "share/man/man6/palindrome.6", "share/doc/palindrome/LIESMICH"}

@@ -33,6 +33,9 @@ SOURCE_DIR = Path(__file__).resolve().parent.parent
 if target.WINDOWS:
     LICENCE, NOTICES = "LICENSE.txt", "THIRD-PARTY-NOTICES.txt"
     INSTALLED_FILES = target.INSTALLED_FILES | {LICENCE, NOTICES}
+elif target.WEB:
+    LICENCE = target.INSTALLED_PROGRAM  # the page holds it
+    INSTALLED_FILES = target.INSTALLED_FILES
 else:
     LICENCE = "share/doc/palindrome/LICENSE"
     INSTALLED_FILES = target.INSTALLED_FILES | {LICENCE}
@@ -57,6 +60,10 @@ def files_below(top):
 
 
 def check_runs(program):
+    if target.WEB:
+        # The browser suite runs the page the build made.
+        assert program.read_bytes() == Path(os.environ["PALINDROME_PAGE"]).read_bytes(), "not the page tested"
+        return
     output = run("0\nn\n\n", clock=None, program=program)
     assert output == TITLE + LENGTH_PROMPT + RESULT_LABEL + REPEAT_QUESTION + FAREWELL
 
@@ -73,7 +80,10 @@ def test_install_puts_each_file_in_its_place(prefix):
     check_runs(prefix / target.INSTALLED_PROGRAM)
 
 
-@pytest.mark.skipif(target.WINDOWS, reason="Windows has no manual pages")
+NO_MANUAL = pytest.mark.skipif(target.WINDOWS or target.WEB, reason="only a Unix install has a manual page")
+
+
+@NO_MANUAL
 def test_manual_page_renders_without_a_warning(prefix):
     page = prefix / "share" / "man" / "man6" / "palindrome.6"
     result = subprocess.run(["groff", "-man", "-ww", "-z", page], capture_output=True, text=True)
@@ -84,7 +94,7 @@ def test_manual_page_renders_without_a_warning(prefix):
     assert "Moechtest du eine weitere Aufgabe versuchen?" in text
 
 
-@pytest.mark.skipif(target.WINDOWS, reason="Windows has no manual pages")
+@NO_MANUAL
 def test_manual_page_names_this_version_and_the_day_of_its_sources(prefix, packed):
     """Its title line, from the project: this version, and the day the
     downloads carry, that of the last commit."""
@@ -103,7 +113,7 @@ def pack(into, env=PACK_ENV, umask="022"):
     command = ["sh", "-c", f'umask {umask} && exec "$@"', "sh",
                CPACK, "--config", Path(BUILD_DIR) / "CPackConfig.cmake", "-B", into]
     subprocess.run(command, check=True, capture_output=True, cwd=into, env=env)
-    (archive,) = (path for path in Path(into).iterdir() if path.is_file())
+    (archive,) = (path for path in Path(into).iterdir() if path.name.endswith(target.DOWNLOAD_TYPE))
     return archive
 
 
@@ -123,7 +133,9 @@ def packed(tmp_path_factory):
 def download(packed, tmp_path_factory):
     """The archive cpack makes, unpacked: (its name, the folder it went into)."""
     unpacked = tmp_path_factory.mktemp("unpacked")
-    if packed.archive.suffix == ".zip":
+    if target.WEB:
+        shutil.copy(packed.archive, unpacked)
+    elif packed.archive.suffix == ".zip":
         with zipfile.ZipFile(packed.archive) as whole:
             whole.extractall(unpacked)
     else:
@@ -132,6 +144,19 @@ def download(packed, tmp_path_factory):
     return packed.archive.name, unpacked
 
 
+# The web build's download is its page, no archive.
+ARCHIVE = pytest.mark.skipif(target.WEB, reason="the web build's download is its page as built")
+
+
+def test_page_download_is_the_page_the_browsers_test(download):
+    name, unpacked = download
+    if not target.WEB:
+        pytest.skip("a web download only")
+    assert files_below(unpacked) == {f"palindrome-{VERSION}.html"}
+    check_runs(unpacked / name)
+
+
+@ARCHIVE
 def test_download_unpacks_to_a_folder_that_runs(download):
     name, unpacked = download
     folder = f"palindrome-{VERSION}-{target.DOWNLOAD_SYSTEM}"
@@ -200,8 +225,12 @@ def test_windows_download_needs_nothing_beside_it(download):
 def test_download_carries_the_licence(download):
     name, unpacked = download
     (licence,) = (path for path in unpacked.rglob("*") if path.as_posix().endswith(LICENCE))
-    text = licence.read_bytes().decode("ascii").replace("\r\n", "\n")
-    assert text == (SOURCE_DIR / "LICENSE").read_text(encoding="ascii")
+    text = licence.read_bytes().decode("utf-8").replace("\r\n", "\n")
+    ours = (SOURCE_DIR / "LICENSE").read_text(encoding="ascii")
+    if target.WEB:
+        assert ours in text, "the page lacks the licence among its notices"
+    else:
+        assert text == ours
     assert "Copyright (c) 2026 The palindrome authors" in text
 
 
@@ -240,6 +269,7 @@ def entries(archive):
                  member.gname, member.size, member.pax_headers) for member in whole.getmembers()]
 
 
+@ARCHIVE
 def test_two_packs_of_one_build_are_the_same_bytes(packed, tmp_path):
     """A second pack, in a later second, elsewhere, in a time zone fourteen
     hours east and under a stingy umask, gives the bytes of the first."""
@@ -275,6 +305,7 @@ def commit_times():
     return {int(stamp) for stamp in git("log", "--format=%ct").stdout.split()}
 
 
+@ARCHIVE
 @pytest.mark.skipif("SOURCE_DATE_EPOCH" in os.environ, reason="the build may carry the time given instead")
 def test_download_carries_the_time_of_a_commit(packed):
     """Every entry carries the time of the last commit when the build was
@@ -314,7 +345,7 @@ def configure(folder, toolchain, *options):
 
 # These configure the sources and need no build of the program: the Windows
 # build, whose suites take longest, leaves them to the native builds.
-configure_only = pytest.mark.skipif(target.WINDOWS, reason="the native builds configure these")
+configure_only = pytest.mark.skipif(target.WINDOWS or target.WEB, reason="the native builds configure these")
 
 # An option on a compiler it does not fit stops at configure time, saying
 # so, instead of handing that compiler GCC's flags.

@@ -222,4 +222,4 @@ def test_output_lost_at_any_write_ends_the_run_at_once(lost_at):
         assert (proc.returncode, err) == (0, "")
     else:
         assert proc.returncode == 1
-        assert re.fullmatch(failure_line("write standard output", "Broken pipe"), err), err
+        assert re.fullmatch(failure_line("write standard output", target.BROKEN_PIPE), err), err
