@@ -13,7 +13,8 @@ if (Module['clock']) {
   })();
 }
 
-if (ENVIRONMENT_IS_WORKER) {
+// (The runtime's ENVIRONMENT_IS_WORKER is not set yet when this runs.)
+if (typeof importScripts == 'function') {
   // At once: a message posted before the handler is set would be lost.
   onmessage = function(event) { stdio.receive(event.data); };
 
