@@ -144,20 +144,30 @@
         finish(message.exit);
       }
     };
+    // A program that failed to start or crashed sends no exit status: the
+    // page says so and offers a new start all the same.
     current.onerror = (event) => {
       event.preventDefault();
+      if (current !== worker) {
+        return;
+      }
       showError(event.message || "das Programm ist abgestuerzt");
+      showEnd("Das Programm ist abgebrochen.");
     };
     term.focus();
   }
 
   function finish(status) {
-    worker.terminate();
     state.status = status;
-    ended = true;
-    endText.textContent = status === 0
+    showEnd(status === 0
       ? "Das Programm ist beendet."
-      : "Das Programm ist mit dem Status " + status + " beendet.";
+      : "Das Programm ist mit dem Status " + status + " beendet.");
+  }
+
+  function showEnd(text) {
+    worker.terminate();
+    ended = true;
+    endText.textContent = text;
     endNotice.hidden = false;
   }
 
@@ -168,13 +178,13 @@
     start();
   }
 
-  function erase(count) {
-    let echo = "";
-    while (count-- > 0 && line.length > 0) {
-      const width = line.pop().width;
-      echo += "\b".repeat(width) + " ".repeat(width) + "\b".repeat(width);
+  // Takes the last character off the line; returns what wipes its echo.
+  function eraseLast() {
+    if (line.length === 0) {
+      return "";
     }
-    return echo;
+    const width = line.pop().width;
+    return "\b".repeat(width) + " ".repeat(width) + "\b".repeat(width);
   }
 
   function text() {
@@ -211,7 +221,7 @@
         }
         line = [];
       } else if (char === "\x7f" || char === "\b") {
-        echo += erase(1);
+        echo += eraseLast();
       } else if (char === "\x04") {
         // Ctrl-D: the line as it stands, without a line feed; on an empty
         // line, that is the end of input.
@@ -225,6 +235,7 @@
         line.push({ char: char, width: 2 });
         echo += "^Z";
       } else if (char === "\t") {
+        // Echoed as one blank, so that Backspace knows how far to go back.
         line.push({ char: char, width: 1 });
         echo += " ";
       } else if (char >= " " && char !== "\x7f" && !(char >= "\x80" && char < "\xa0")) {
