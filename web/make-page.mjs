@@ -3,7 +3,10 @@
 // (as text, from which the page makes its worker) written into it.
 //
 //   node make-page.mjs --program palindrome.js --node-modules DIR
-//                      --version 1.0.0 --out palindrome.html
+//                      --licence LICENSE --version 1.0.0 --out palindrome.html
+//
+// Its notices are the program's licence, THIRD-PARTY-NOTICES beside this
+// script (the runtime the compiled program holds) and xterm.js's licence.
 
 import { readFileSync, renameSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
@@ -15,11 +18,12 @@ const { values: options } = parseArgs({
   options: {
     program: { type: "string" },
     "node-modules": { type: "string" },
+    licence: { type: "string" },
     version: { type: "string", default: "" },
     out: { type: "string" },
   },
 });
-for (const name of ["program", "node-modules", "out"]) {
+for (const name of ["program", "node-modules", "licence", "out"]) {
   if (!options[name]) {
     console.error(`make-page: --${name} is missing`);
     process.exit(2);
@@ -49,9 +53,19 @@ const program = JSON.stringify(read(options.program))
   .replace(/\u2028/g, "\\u2028")
   .replace(/\u2029/g, "\\u2029");
 
+// Notices go into an HTML comment, word for word: nothing in them may end it.
+function notice(name, text) {
+  if (text.includes("--")) {
+    throw new Error(`${name} holds "--", which an HTML comment cannot`);
+  }
+  return text.trim();
+}
+
 const parts = {
   VERSION: options.version,
-  XTERM_LICENSE: read(join(xterm, "xterm", "LICENSE")).replace(/--/g, "- -").trim(),
+  LICENSE: notice("the licence", read(options.licence)),
+  NOTICES: notice("THIRD-PARTY-NOTICES", read(join(here, "THIRD-PARTY-NOTICES"))),
+  XTERM_LICENSE: notice("xterm.js's licence", read(join(xterm, "xterm", "LICENSE"))),
   XTERM_CSS: inline("xterm.css", read(join(xterm, "xterm", "css", "xterm.css")), "</style"),
   PAGE_CSS: inline("page.css", read(join(here, "page.css")), "</style"),
   XTERM_JS: inline("xterm.js", withoutSourceMap(read(join(xterm, "xterm", "lib", "xterm.js"))), "</script"),
