@@ -36,13 +36,15 @@ from harness import (
     session_input,
 )
 
-PAGE = Path(os.environ.get("PALINDROME_PAGE", "build/web/palindrome.html")).resolve()
+PAGE_SETTING = os.environ.get("PALINDROME_PAGE")
+PAGE = Path(PAGE_SETTING or "palindrome.html").resolve()
 NODE_MODULES = Path(os.environ.get("PALINDROME_NODE_MODULES", PAGE.parent / "web" / "node_modules")).resolve()
 
 # Long enough for a slow engine, short enough that a hang fails soon.
 TIMEOUT = 15
 
-pytestmark = pytest.mark.skipif(not PAGE.is_file(), reason=f"no page at {PAGE}")
+# Only a web build makes the page; there, a missing page is a failure.
+pytestmark = pytest.mark.skipif(PAGE_SETTING is None, reason="no page: PALINDROME_PAGE is not set")
 
 # Keys that are typed with Control held: "\x04" is Ctrl-D, "\x1a" Ctrl-Z.
 CONTROL_KEYS = {"\x04": "d", "\x1a": "z"}
@@ -51,6 +53,7 @@ CONTROL_KEYS = {"\x04": "d", "\x1a": "z"}
 @pytest.fixture(scope="module", params=browsers.ENGINES)
 def engine(request):
     """One browser of each engine for the whole suite."""
+    assert PAGE.is_file(), f"no page at {PAGE}"
     started = browsers.start(request.param, NODE_MODULES)
     yield started
     started.close()
