@@ -262,7 +262,7 @@ def test_keys_typed_during_a_build_become_the_next_input(page):
     page.on_screen(LENGTH_PROMPT.strip() + "\n8\nj\n2\nn")
     assert RESULT_LABEL not in page.stdout(), "the build ended before the keys were typed"
     assert page.ends(timeout=TIMEOUT + 4) == 0
-    assert [len(digits) for digits in palindromes(page.stdout())] == [8, 2]
+    assert [e if e == P else len(e) for e in events(page.stdout())] == [P, 8, P, 2]
 
 
 def test_pasted_lines_are_taken_as_typed(page, clock_reads):
