@@ -65,11 +65,12 @@ class Page:
     def __init__(self, engine):
         self.engine = engine
 
-    def open(self, clock=STEPPING, wait=True):
+    def open(self, clock=STEPPING):
+        """Opens the page, with the clock faked unless clock is None, and
+        waits for the first question."""
         query = "" if clock is None else f"?clock={clock[0]},{clock[1]}"
         self.engine.open(PAGE.as_uri() + query)
-        if wait:
-            self.shows(TITLE + LENGTH_PROMPT)
+        self.shows(TITLE + LENGTH_PROMPT)
 
     def js(self, expression):
         return self.engine.js(expression)
@@ -254,8 +255,9 @@ def test_final_reads_take_what_follows_the_answer(page, answer, waits):
 
 
 def test_keys_typed_during_a_build_become_the_next_input(page):
-    # On the real clock a half of four digits waits at least two changes of
-    # the second: the rest of the session is typed long before it is asked.
+    # On the real clock a half of four digits waits for three changes of
+    # the second, two seconds at least: the rest of the session is typed
+    # long before the program asks for it.
     page.open(clock=None)
     page.type("8\n")
     page.type("j\n2\nn\n\n")
