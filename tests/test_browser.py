@@ -316,7 +316,7 @@ def test_page_answers_keys_while_the_longest_palindrome_builds(page):
 def test_page_opens_with_the_terminal_focused(page):
     page.open(clock=STOPPED)
     assert page.js("document.activeElement.classList.contains('xterm-helper-textarea')")
-    assert page.js("document.title") == "Palindrome"
+    assert page.js("document.title") == "Palindrom - ein kleines Uebungsprogramm"
 
 
 def test_long_lines_wrap_in_a_narrow_window(page, clock_reads):
