@@ -1,17 +1,4 @@
-// Before the program starts: the test control of its clock, and, in a Web
-// Worker, the page as its console.
-
-// Module.clock, "start,step", fakes the calendar clock for tests: it starts
-// at the Unix second start and moves on step seconds at every read (0: it
-// stands still).  Unset, as when the page is opened normally, the clock is
-// the real one.
-if (Module['clock']) {
-  (function() {
-    var parts = String(Module['clock']).split(',').map(Number);
-    var reads = 0;
-    Date.now = function() { return (parts[0] + parts[1] * reads++) * 1000; };
-  })();
-}
+// Before the program starts, in a Web Worker: the page as its console.
 
 // (The runtime's ENVIRONMENT_IS_WORKER is not set yet when this runs.)
 if (typeof importScripts == 'function') {

@@ -1,0 +1,13 @@
+// The test control of the program's calendar clock, run before the program
+// starts.  Module.clock, "start,step", fakes the clock: it starts at the
+// Unix second start and moves on step seconds at every read (0: it stands
+// still).  Unset, as when the page is opened normally, the clock is the
+// real one.  The page sets it from its address (?clock=); the tests under
+// node run this same file with their own clock.
+if (Module['clock']) {
+  (function() {
+    var parts = String(Module['clock']).split(',').map(Number);
+    var reads = 0;
+    Date.now = function() { return (parts[0] + parts[1] * reads++) * 1000; };
+  })();
+}
