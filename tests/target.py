@@ -54,12 +54,14 @@ NODE_CLOCK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "node-cloc
 # its own before it execs the program (with the same id), and only that
 # exec preloads it.
 FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
-_FAKETIME_START = 'rm -f /dev/shm/faketime_shm_$$ /dev/shm/sem.faketime_sem_$$; LD_PRELOAD=$FAKETIME_LIB exec "$@"'
 
 
 def faketime_files(pid):
     """Where libfaketime keeps the step counter of process pid."""
     return (f"/dev/shm/faketime_shm_{pid}", f"/dev/shm/sem.faketime_sem_{pid}")
+
+
+_FAKETIME_START = f'rm -f {" ".join(faketime_files("$$"))}; LD_PRELOAD=$FAKETIME_LIB exec "$@"'
 
 
 # Files a fake clock keeps per process id, where it has such files.
@@ -180,7 +182,8 @@ GENERATOR = _MicrosoftRand() if WINDOWS else _MuslRand() if WEB else _LibcRand()
 # web build's is its page alone, which holds the program and its notices.
 if WINDOWS:
     INSTALLED_PROGRAM = "palindrome.exe"
-    INSTALLED_FILES = {INSTALLED_PROGRAM, "LIESMICH.txt"}
+    # The static program holds code of others, whose notices travel with it.
+    INSTALLED_FILES = {INSTALLED_PROGRAM, "LIESMICH.txt", "LICENSE.txt", "THIRD-PARTY-NOTICES.txt"}
     DOWNLOAD_SYSTEM, DOWNLOAD_TYPE = "win64", ".zip"
 elif WEB:
     INSTALLED_PROGRAM = f"palindrome-{os.environ.get('PALINDROME_VERSION')}.html"
@@ -188,5 +191,6 @@ elif WEB:
     DOWNLOAD_SYSTEM, DOWNLOAD_TYPE = None, ".html"
 else:
     INSTALLED_PROGRAM = "bin/palindrome"
-    INSTALLED_FILES = {INSTALLED_PROGRAM, "share/man/man6/palindrome.6", "share/doc/palindrome/LIESMICH"}
+    INSTALLED_FILES = {INSTALLED_PROGRAM, "share/man/man6/palindrome.6", "share/doc/palindrome/LIESMICH",
+                       "share/doc/palindrome/LICENSE"}
     DOWNLOAD_SYSTEM, DOWNLOAD_TYPE = "Linux", ".tar.gz"

@@ -19,7 +19,7 @@ from harness import (
     run,
 )
 
-P = PROMPTED
+P = PROMPTED  # short, for the tables below
 
 
 def test_sample_run_is_exact_to_the_byte(clock_reads):

@@ -28,17 +28,15 @@ CPACK = os.environ.get("CPACK_COMMAND", "cpack")
 OBJDUMP = os.environ.get("OBJDUMP", "objdump")
 SOURCE_DIR = Path(__file__).resolve().parent.parent
 
-# Every install carries the licence, under the name its system expects; a
-# Windows folder also the notices of the code of others in the static program.
+# Every install carries the licence, under the name its system expects (the
+# page holds it); a Windows folder also the notices of the code of others in
+# the static program.
 if target.WINDOWS:
     LICENCE, NOTICES = "LICENSE.txt", "THIRD-PARTY-NOTICES.txt"
-    INSTALLED_FILES = target.INSTALLED_FILES | {LICENCE, NOTICES}
 elif target.WEB:
-    LICENCE = target.INSTALLED_PROGRAM  # the page holds it
-    INSTALLED_FILES = target.INSTALLED_FILES
+    LICENCE = target.INSTALLED_PROGRAM
 else:
     LICENCE = "share/doc/palindrome/LICENSE"
-    INSTALLED_FILES = target.INSTALLED_FILES | {LICENCE}
 
 # Code of others that a static MinGW program may hold and whose licence
 # asks for its notice beside the program: what it is, a symbol that only it
@@ -76,7 +74,7 @@ def prefix(tmp_path_factory):
 
 
 def test_install_puts_each_file_in_its_place(prefix):
-    assert files_below(prefix) == INSTALLED_FILES
+    assert files_below(prefix) == target.INSTALLED_FILES
     check_runs(prefix / target.INSTALLED_PROGRAM)
 
 
@@ -164,7 +162,7 @@ def test_download_unpacks_to_a_folder_that_runs(download):
     # A zip's folder is the one Windows' "Extract all" makes, named after it;
     # a tar.gz holds its own.
     inner = "" if name.endswith(".zip") else f"{folder}/"
-    assert files_below(unpacked) == {inner + path for path in INSTALLED_FILES}
+    assert files_below(unpacked) == {inner + path for path in target.INSTALLED_FILES}
     (text,) = unpacked.rglob("LIESMICH*")
     assert f"palindrome-{VERSION}-Linux.tar.gz" in text.read_text(), "the learners' text names another version"
     assert folder in text.read_text(), "the learners' text names another folder"
