@@ -1,12 +1,13 @@
 // Builds palindrome.html, one file that needs nothing beside it: the page
-// template with xterm.js, its CSS and licence, and the program's JavaScript
+// template with xterm.js, its CSS and licences, and the program's JavaScript
 // (as text, from which the page makes its worker) written into it.
 //
 //   node make-page.mjs --program palindrome.js --node-modules DIR
 //                      --licence LICENSE --version 1.0.0 --out palindrome.html
 //
 // Its notices are the program's licence, THIRD-PARTY-NOTICES beside this
-// script (the runtime the compiled program holds) and xterm.js's licence.
+// script (the runtime the compiled program holds) and the licences of
+// xterm.js and its fit addon.
 
 import { readFileSync, renameSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
@@ -66,6 +67,7 @@ const parts = {
   LICENSE: notice("the licence", read(options.licence)),
   NOTICES: notice("THIRD-PARTY-NOTICES", read(join(here, "THIRD-PARTY-NOTICES"))),
   XTERM_LICENSE: notice("xterm.js's licence", read(join(xterm, "xterm", "LICENSE"))),
+  FIT_LICENSE: notice("the fit addon's licence", read(join(xterm, "addon-fit", "LICENSE"))),
   XTERM_CSS: inline("xterm.css", read(join(xterm, "xterm", "css", "xterm.css")), "</style"),
   PAGE_CSS: inline("page.css", read(join(here, "page.css")), "</style"),
   XTERM_JS: inline("xterm.js", withoutSourceMap(read(join(xterm, "xterm", "lib", "xterm.js"))), "</script"),

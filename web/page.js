@@ -121,9 +121,14 @@
     ended = false;
     line = [];
     endNotice.hidden = true;
-    term.reset();
-    // Backspace may then step back over a line that the echo wrapped.
-    term.write("\x1b[?45h");
+    if (worker === null) {
+      // Backspace may step back over a line that the echo wrapped.
+      term.write("\x1b[?45h");
+    } else {
+      // The last run stays above the new one, as in a console: one Enter
+      // too many must not take a palindrome off the screen.
+      term.write("\r\n\r\n");
+    }
     const current = new Worker(workerSource);
     worker = current;
     // At once: input posted before the handler exists would be lost.
