@@ -146,10 +146,9 @@ def download(packed, tmp_path_factory):
 ARCHIVE = pytest.mark.skipif(target.WEB, reason="the web build's download is its page as built")
 
 
+@pytest.mark.skipif(not target.WEB, reason="a web download only")
 def test_page_download_is_the_page_the_browsers_test(download):
     name, unpacked = download
-    if not target.WEB:
-        pytest.skip("a web download only")
     assert files_below(unpacked) == {f"palindrome-{VERSION}.html"}
     check_runs(unpacked / name)
 
