@@ -1,13 +1,13 @@
 // Builds palindrome.html, one file that needs nothing beside it: the page
-// template with xterm.js, its CSS and licences, and the program's JavaScript
-// (as text, from which the page makes its worker) written into it.
+// template with its style and script, the program's JavaScript (as text,
+// from which the page makes its worker), its C++ source for the page's
+// source view, and the notices, written into it.
 //
-//   node make-page.mjs --program palindrome.js --node-modules DIR
+//   node make-page.mjs --program palindrome.js --source palindrome.cpp
 //                      --licence LICENSE --version 1.0.0 --out palindrome.html
 //
-// Its notices are the program's licence, THIRD-PARTY-NOTICES beside this
-// script (the runtime the compiled program holds) and the licences of
-// xterm.js and its fit addon.
+// Its notices are the program's licence and THIRD-PARTY-NOTICES beside this
+// script (the runtime the compiled program holds).
 
 import { readFileSync, renameSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
@@ -18,13 +18,13 @@ const here = dirname(fileURLToPath(import.meta.url));
 const { values: options } = parseArgs({
   options: {
     program: { type: "string" },
-    "node-modules": { type: "string" },
+    source: { type: "string" },
     licence: { type: "string" },
     version: { type: "string", default: "" },
     out: { type: "string" },
   },
 });
-for (const name of ["program", "node-modules", "licence", "out"]) {
+for (const name of ["program", "source", "licence", "out"]) {
   if (!options[name]) {
     console.error(`make-page: --${name} is missing`);
     process.exit(2);
@@ -32,11 +32,6 @@ for (const name of ["program", "node-modules", "licence", "out"]) {
 }
 
 const read = (path) => readFileSync(path, "utf8");
-const xterm = join(options["node-modules"], "@xterm");
-
-// A source map named in the file would be looked for beside the page.
-const withoutSourceMap = (code) => code.replace(/^\/\/# sourceMappingURL=.*$/gm, "");
-
 // Inlined text must not close its element early, nor open an HTML comment
 // inside a script, which changes how the browser finds the element's end.
 function inline(name, text, closing) {
@@ -54,6 +49,14 @@ const program = JSON.stringify(read(options.program))
   .replace(/\u2028/g, "\\u2028")
   .replace(/\u2029/g, "\\u2029");
 
+// The source as the text of the page's <code>, a line to an element, which
+// numbers it.
+const escaped = (text) => text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
+const source = read(options.source)
+  .split(/(?<=\n)/)
+  .map((line) => `<span class="zeile">${escaped(line)}</span>`)
+  .join("");
+
 // Notices go into an HTML comment, word for word: nothing in them may end it.
 function notice(name, text) {
   if (text.includes("--")) {
@@ -66,12 +69,8 @@ const parts = {
   VERSION: options.version,
   LICENSE: notice("the licence", read(options.licence)),
   NOTICES: notice("THIRD-PARTY-NOTICES", read(join(here, "THIRD-PARTY-NOTICES"))),
-  XTERM_LICENSE: notice("xterm.js's licence", read(join(xterm, "xterm", "LICENSE"))),
-  FIT_LICENSE: notice("the fit addon's licence", read(join(xterm, "addon-fit", "LICENSE"))),
-  XTERM_CSS: inline("xterm.css", read(join(xterm, "xterm", "css", "xterm.css")), "</style"),
   PAGE_CSS: inline("page.css", read(join(here, "page.css")), "</style"),
-  XTERM_JS: inline("xterm.js", withoutSourceMap(read(join(xterm, "xterm", "lib", "xterm.js"))), "</script"),
-  FIT_JS: inline("addon-fit.js", withoutSourceMap(read(join(xterm, "addon-fit", "lib", "addon-fit.js"))), "</script"),
+  SOURCE: source,
   PROGRAM: program,
   PAGE_JS: inline("page.js", read(join(here, "page.js")), "</script"),
 };

@@ -1,77 +1,41 @@
-// The page around the program: xterm.js shows what the program writes and
-// does the line editing a console does; the program itself runs in a Web
-// Worker, so that its busy wait for the clock never freezes the page.
-// PROGRAM, the program's JavaScript as text, is set by the build.
+// The page around the program: a console of the browser's own elements.
+// What the program writes goes into a log; what the learner types goes
+// into a native text field behind it, where the browser does all the
+// editing, whatever the device types with: keys, an on-screen keyboard,
+// dictation, handwriting or paste.  Enter sends the field's line.  The
+// program runs in a Web Worker, so that its busy wait for the clock never
+// freezes the page.  PROGRAM, the program's JavaScript as text, is set by
+// the build.
 "use strict";
 
 (function () {
-  const terminalBox = document.getElementById("terminal");
+  const main = document.querySelector("main");
+  const log = document.getElementById("ausgabe");
+  const field = document.getElementById("eingabe");
   const endNotice = document.getElementById("ende");
   const endText = document.getElementById("ende-text");
   const restartButton = document.getElementById("neustart");
   const errorBox = document.getElementById("fehler");
+  const sourceButton = document.getElementById("quelltext-knopf");
+  const sourceView = document.getElementById("quelltext");
 
-  // What the program wrote, byte for byte (as latin-1 strings), for anyone
-  // who wants to look: tests read it instead of scraping the screen.
-  const state = {
-    stdout: "",
-    stderr: "",
-    status: null,
-    errors: [],
-    screen: screenLines,
-    size: () => ({
-      cols: term.cols,
-      rows: term.rows,
-      right: terminalBox.querySelector(".xterm-screen").getBoundingClientRect().right,
-    }),
-    selection: () => term.getSelection(),
-    wrappedRows: () => {
-      const buffer = term.buffer.active;
-      let wrapped = 0;
-      for (let y = 0; y < buffer.length; y++) {
-        wrapped += buffer.getLine(y).isWrapped ? 1 : 0;
-      }
-      return wrapped;
-    },
-  };
+  // Ctrl-Z's place in the field until Enter: the end of input, as a
+  // Windows console reads it.
+  const CTRL_Z = "\u241a";
+
+  // What the program wrote, byte for byte (as latin-1 strings), and how it
+  // ended: what the page's elements cannot tell.
+  const state = { stdout: "", stderr: "", status: null };
   window.palindrome = state;
 
-  // Errors are shown on the page itself: not every browser lets a driver
-  // read the console.
+  const errors = [];
   function showError(text) {
-    state.errors.push(String(text));
+    errors.push("Fehler: " + String(text));
+    errorBox.textContent = errors.join("\n");
     errorBox.hidden = false;
-    errorBox.textContent = "Fehler: " + state.errors.join("\nFehler: ");
   }
   window.addEventListener("error", (event) => showError(event.message));
   window.addEventListener("unhandledrejection", (event) => showError(event.reason));
-
-  const term = new Terminal({
-    convertEol: true,
-    cursorBlink: true,
-    screenReaderMode: true,
-    scrollback: 5000,
-    fontSize: 16,
-  });
-  const fit = new FitAddon.FitAddon();
-  term.loadAddon(fit);
-  term.open(terminalBox);
-  // The terminal fills its box; long lines wrap at its right edge.
-  const refit = () => {
-    try {
-      fit.fit();
-    } catch (error) {
-      showError(error);
-    }
-  };
-  refit();
-  // Refitted after the observer's turn: resizing the terminal inside it
-  // would make the browser report a loop.
-  new ResizeObserver(() => requestAnimationFrame(refit)).observe(terminalBox);
-  // A tap on a tablet must focus the terminal inside the tap itself, or the
-  // on-screen keyboard does not come up.
-  terminalBox.addEventListener("click", () => term.focus());
-  terminalBox.addEventListener("touchend", () => term.focus());
 
   // The clock is only set when the address asks for it: a test's control.
   const clock = new URLSearchParams(location.search).get("clock");
@@ -81,8 +45,31 @@
 
   let worker = null;
   let ended = false;
-  // The line being typed: its characters and how many columns each echo took.
-  let line = [];
+  // The lines sent, for Up and Down; recalled is the one shown, and draft
+  // what stood in the field before the first Up.
+  const sent = [];
+  let recalled = 0;
+  let draft = "";
+
+  // The log is one text: the program's output and the lines sent, in the
+  // order they came, as a console shows them.
+  const shown = log.appendChild(document.createTextNode(""));
+  let scrolling = false;
+  function write(text) {
+    shown.appendData(text);
+    // The newest line in view, once a frame however much comes.
+    if (!scrolling) {
+      scrolling = true;
+      requestAnimationFrame(() => {
+        scrolling = false;
+        keepInView();
+      });
+    }
+  }
+
+  function keepInView() {
+    (ended ? endNotice : field).scrollIntoView({ block: "nearest" });
+  }
 
   function latin1(bytes) {
     let text = "";
@@ -92,26 +79,167 @@
     return text;
   }
 
-  // The screen's text, a line of text where the terminal wrapped it onto
-  // several rows, without the blanks at the ends of lines and of the screen.
-  function screenLines() {
-    const buffer = term.buffer.active;
-    const lines = [];
-    for (let y = 0; y < buffer.length; y++) {
-      const row = buffer.getLine(y);
-      const text = row.translateToString(false);
-      if (row.isWrapped && lines.length > 0) {
-        lines[lines.length - 1] += text;
-      } else {
-        lines.push(text);
-      }
-    }
-    return lines.map((line) => line.replace(/ +$/, "")).join("\n").replace(/\n+$/, "");
-  }
-
   const encoder = new TextEncoder();
   function send(text) {
-    worker.postMessage({ input: encoder.encode(text) });
+    if (text !== "") {
+      worker.postMessage({ input: encoder.encode(text) });
+    }
+  }
+
+  // The field grows with its text, as a console's line does.
+  function fit() {
+    field.style.width = (field.value.length + 2) + "ch";
+  }
+
+  function setField(text, caret = text.length) {
+    field.value = text;
+    field.setSelectionRange(caret, caret);
+    fit();
+  }
+
+  // A line leaves the field for the log and the program, with its line
+  // feed (ending) or without (Ctrl-D); a Ctrl-Z in it ends the input, and
+  // what stands before it still counts.
+  function submit(line, ending) {
+    if (line !== "" && line !== sent[sent.length - 1]) {
+      sent.push(line);
+    }
+    recalled = sent.length;
+    draft = "";
+    const sub = line.indexOf(CTRL_Z);
+    if (sub >= 0) {
+      write(line.slice(0, sub) + "^Z\n");
+      send(line.slice(0, sub));
+      worker.postMessage({ end: true });
+    } else {
+      write(line + ending);
+      send(line + ending);
+    }
+  }
+
+  function enter() {
+    if (ended) {
+      restart();
+      return;
+    }
+    const line = field.value;
+    setField("");
+    submit(line, "\n");
+  }
+
+  // Ctrl-D: the line as it stands, without a line feed; on an empty line,
+  // the end of input.
+  function ctrlD() {
+    if (ended) {
+      return;
+    }
+    if (field.value === "") {
+      worker.postMessage({ end: true });
+    } else {
+      const line = field.value;
+      setField("");
+      submit(line, "");
+    }
+  }
+
+  // Text of several lines (a paste, a drop, a keyboard's insert) is taken
+  // line by line, as if typed with Enter between them.
+  function insertLines(text) {
+    if (ended) {
+      return;
+    }
+    const before = field.value.slice(0, field.selectionStart);
+    const after = field.value.slice(field.selectionEnd);
+    const lines = (before + text).split(/\r\n|\r|\n/);
+    const last = lines.pop();
+    for (const line of lines) {
+      submit(line, "\n");
+    }
+    setField(last + after, last.length);
+  }
+
+  // Up and Down: the lines sent earlier, and back to what was being typed.
+  function recall(step) {
+    const to = recalled + step;
+    if (to < 0 || to > sent.length) {
+      return;
+    }
+    if (recalled === sent.length) {
+      draft = field.value;
+    }
+    recalled = to;
+    setField(to === sent.length ? draft : sent[to]);
+  }
+
+  field.addEventListener("keydown", (event) => {
+    // An input method's keys: their text arrives as the field's input.
+    if (event.isComposing || event.keyCode === 229) {
+      return;
+    }
+    const plain = !event.ctrlKey && !event.altKey && !event.metaKey && !event.shiftKey;
+    // AltGr is Ctrl and Alt together, and types characters.
+    const ctrl = event.ctrlKey && !event.altKey && !event.metaKey && !event.shiftKey;
+    const key = event.key.length === 1 ? event.key.toLowerCase() : event.key;
+    if (key === "Enter" && !event.ctrlKey && !event.altKey && !event.metaKey) {
+      enter();
+    } else if (ctrl && key === "d") {
+      ctrlD();
+    } else if (ctrl && key === "z") {
+      // Not undo: a Windows console's end of input.
+      if (!ended) {
+        field.setRangeText(CTRL_Z, field.selectionStart, field.selectionEnd, "end");
+        fit();
+      }
+    } else if (plain && (key === "ArrowUp" || key === "ArrowDown")) {
+      recall(key === "ArrowUp" ? -1 : 1);
+    } else {
+      return;
+    }
+    event.preventDefault();
+  });
+  field.addEventListener("input", fit);
+  field.addEventListener("paste", (event) => {
+    const text = event.clipboardData ? event.clipboardData.getData("text/plain") : "";
+    if (/[\r\n]/.test(text)) {
+      event.preventDefault();
+      insertLines(text);
+    }
+  });
+  // What comes without a paste event: a line break a keyboard inserts as
+  // text, or dropped text of several lines.  A single-line field would
+  // otherwise drop the line breaks.
+  field.addEventListener("beforeinput", (event) => {
+    if (!event.cancelable) {
+      return;
+    }
+    if (event.inputType === "insertLineBreak" || event.inputType === "insertParagraph") {
+      event.preventDefault();
+      enter();
+      return;
+    }
+    const text = event.data || (event.dataTransfer ? event.dataTransfer.getData("text/plain") : "");
+    if (/[\r\n]/.test(text)) {
+      event.preventDefault();
+      insertLines(text);
+    }
+  });
+
+  // A click or tap anywhere in the console gives the field the keys back:
+  // on a tablet that brings up the on-screen keyboard, which only a focus
+  // inside the tap itself does.  A selection made to copy stays.
+  main.addEventListener("click", (event) => {
+    if (event.target.closest("button") || !window.getSelection().isCollapsed) {
+      return;
+    }
+    field.focus();
+  });
+  // An on-screen keyboard that covers part of the page.
+  if (window.visualViewport) {
+    window.visualViewport.addEventListener("resize", () => {
+      if (document.activeElement === field) {
+        keepInView();
+      }
+    });
   }
 
   function start() {
@@ -119,15 +247,13 @@
     state.stderr = "";
     state.status = null;
     ended = false;
-    line = [];
+    field.readOnly = false;
+    setField("");
     endNotice.hidden = true;
-    if (worker === null) {
-      // Backspace may step back over a line that the echo wrapped.
-      term.write("\x1b[?45h");
-    } else {
+    if (worker !== null) {
       // The last run stays above the new one, as in a console: one Enter
       // too many must not take a palindrome off the screen.
-      term.write("\r\n\r\n");
+      write("\n\n");
     }
     const current = new Worker(workerSource);
     worker = current;
@@ -138,15 +264,18 @@
       }
       const message = event.data;
       if (message.output !== undefined) {
-        const bytes = message.output;
+        const text = latin1(message.output);
         if (message.fd === 2) {
-          state.stderr += latin1(bytes);
+          state.stderr += text;
         } else {
-          state.stdout += latin1(bytes);
+          state.stdout += text;
         }
-        term.write(bytes);
+        write(text);
       } else if (message.exit !== undefined) {
-        finish(message.exit);
+        state.status = message.exit;
+        showEnd(message.exit === 0
+          ? "Das Programm ist beendet."
+          : "Das Programm ist mit dem Status " + message.exit + " beendet.");
       }
     };
     // A program that failed to start or crashed sends no exit status: the
@@ -159,109 +288,37 @@
       showError(event.message || "das Programm ist abgestuerzt");
       showEnd("Das Programm ist abgebrochen.");
     };
-    term.focus();
-  }
-
-  function finish(status) {
-    state.status = status;
-    showEnd(status === 0
-      ? "Das Programm ist beendet."
-      : "Das Programm ist mit dem Status " + status + " beendet.");
+    field.focus();
   }
 
   function showEnd(text) {
     worker.terminate();
     ended = true;
+    // Nothing typed now would reach a program: Enter starts a new one.
+    field.readOnly = true;
     endText.textContent = text;
     endNotice.hidden = false;
+    keepInView();
   }
 
   function restart() {
-    if (worker !== null) {
-      worker.terminate();
-    }
+    worker.terminate();
     start();
   }
 
-  // Takes the last character off the line; returns what wipes its echo.
-  function eraseLast() {
-    if (line.length === 0) {
-      return "";
-    }
-    const width = line.pop().width;
-    return "\b".repeat(width) + " ".repeat(width) + "\b".repeat(width);
-  }
-
-  function text() {
-    return line.map((c) => c.char).join("");
-  }
-
-  // A console's line editing: the line is the page's until Enter sends it,
-  // and it is sent whether or not the program is reading yet.
-  function typed(data) {
-    if (ended) {
-      if (data.includes("\r")) {
-        restart();
-      }
-      return;
-    }
-    // Arrow keys, function keys and the like: no line editing of that kind.
-    if (data.length > 1 && data[0] === "\x1b") {
-      return;
-    }
-    let echo = "";
-    for (const char of data) {
-      if (char === "\r" || char === "\n") {
-        echo += "\r\n";
-        const sub = text().indexOf("\x1a");
-        if (sub >= 0) {
-          // Ctrl-Z, then Enter: the end of input, as a Windows console
-          // reads it; what stands before the Ctrl-Z still counts.
-          if (sub > 0) {
-            send(text().slice(0, sub));
-          }
-          worker.postMessage({ end: true });
-        } else {
-          send(text() + "\n");
-        }
-        line = [];
-      } else if (char === "\x7f" || char === "\b") {
-        echo += eraseLast();
-      } else if (char === "\x04") {
-        // Ctrl-D: the line as it stands, without a line feed; on an empty
-        // line, that is the end of input.
-        if (line.length > 0) {
-          send(text());
-          line = [];
-        } else {
-          worker.postMessage({ end: true });
-        }
-      } else if (char === "\x1a") {
-        line.push({ char: char, width: 2 });
-        echo += "^Z";
-      } else if (char === "\t") {
-        // Echoed as one blank, so that Backspace knows how far to go back.
-        line.push({ char: char, width: 1 });
-        echo += " ";
-      } else if (char >= " " && char !== "\x7f" && !(char >= "\x80" && char < "\xa0")) {
-        line.push({ char: char, width: 1 });
-        echo += char;
-      }
-    }
-    if (echo !== "") {
-      term.write(echo);
-    }
-  }
-
-  // Ctrl-V pastes and Ctrl-C copies a selection, as in a Windows console,
-  // instead of reaching the program as control characters it has no use
-  // for: the browser does both, once the terminal lets the key pass.
-  term.attachCustomKeyEventHandler((event) => {
-    const plainCtrl = event.ctrlKey && !event.altKey && !event.metaKey && !event.shiftKey;
-    const key = event.key.toLowerCase();
-    return !(plainCtrl && (key === "v" || (key === "c" && term.hasSelection())));
-  });
-  term.onData(typed);
   restartButton.addEventListener("click", restart);
+
+  // The program's source, beside or below the console; a second press
+  // hides it.
+  sourceButton.addEventListener("click", () => {
+    const showing = sourceView.hidden;
+    sourceView.hidden = !showing;
+    document.body.classList.toggle("mit-quelltext", showing);
+    sourceButton.setAttribute("aria-expanded", String(showing));
+    if (showing) {
+      sourceView.scrollIntoView({ block: "nearest" });
+    }
+  });
+
   start();
 })();
