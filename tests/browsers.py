@@ -10,8 +10,10 @@ so that a suite drives a page the same way in all of them:
 Every driver and browser runs in a process group of its own, ended with the
 engine: a browser may outlive the driver that started it.
 
-Keys are typed as text: "\\n" is Enter, "\\b" Backspace; ctrl("d") is
-Ctrl-D.  Typing and pasting go to whatever has the focus, as a user's do.
+Keys are typed as text: "\\n" is Enter, "\\b" Backspace, UP and DOWN the
+arrow keys; ctrl("d") is Ctrl-D.  Typing and pasting go to whatever has the
+focus, as a user's do.  Chromium also speaks the DevTools protocol (cdp()),
+through which a test emulates a touch device and its on-screen keyboard.
 """
 
 import json
@@ -26,6 +28,10 @@ from pathlib import Path
 
 ENGINES = ["chromium", "webkit", "firefox"]
 HERE = Path(__file__).resolve().parent
+
+# The arrow keys, in typed text.
+UP = "\u2191"
+DOWN = "\u2193"
 
 # How long a driver may take to start, and a page to load.
 START_TIMEOUT = 60
@@ -122,8 +128,8 @@ class SeleniumEngine:
         from selenium.webdriver.common.action_chains import ActionChains
         from selenium.webdriver.common.keys import Keys
 
-        keys = text.replace("\n", Keys.ENTER).replace("\b", Keys.BACKSPACE)
-        ActionChains(self.driver).send_keys(keys).perform()
+        named = {"\n": Keys.ENTER, "\b": Keys.BACKSPACE, UP: Keys.ARROW_UP, DOWN: Keys.ARROW_DOWN}
+        ActionChains(self.driver).send_keys("".join(named.get(key, key) for key in text)).perform()
 
     def ctrl(self, letter):
         from selenium.webdriver.common.action_chains import ActionChains
@@ -147,6 +153,20 @@ class SeleniumEngine:
 
         self.driver.find_element(By.CSS_SELECTOR, selector).click()
 
+    def find_accessible(self, role, name):
+        """The id of the element that the browser's accessibility tree gives
+        this role and name, or None."""
+        from selenium.common.exceptions import WebDriverException
+        from selenium.webdriver.common.by import By
+
+        for element in self.driver.find_elements(By.CSS_SELECTOR, "[id]"):
+            try:
+                if (element.aria_role, element.accessible_name) == (role, name):
+                    return element.get_attribute("id")
+            except WebDriverException:  # WebKit's driver, for an element not shown
+                pass
+        return None
+
     def double_click(self, x, y):
         """A double click at a point of the viewport, in CSS pixels."""
         from selenium.webdriver.common.actions.action_builder import ActionBuilder
@@ -156,7 +176,8 @@ class SeleniumEngine:
         actions.perform()
 
     def resize(self, width, height):
-        """Sets the size of the page's viewport in CSS pixels."""
+        """Sets the size of the page's viewport in CSS pixels, or as near as
+        the browser allows."""
         outer = self.driver.get_window_size()
         inner = self.js("[window.innerWidth, window.innerHeight]")
         self.driver.set_window_size(width + outer["width"] - inner[0], height + outer["height"] - inner[1])
@@ -170,25 +191,56 @@ class SeleniumEngine:
             shutil.rmtree(self.profile, ignore_errors=True)
 
 
-def chromium():
-    from selenium import webdriver
+class Chromium(SeleniumEngine):
+    """Debian's chromium, headless, with the DevTools protocol at hand."""
 
-    def options(profile):
-        chosen = webdriver.ChromeOptions()
-        chosen.binary_location = "/usr/bin/chromium"
-        for argument in ("--headless=new", "--no-sandbox", "--disable-gpu",
-                         "--disable-background-networking", "--disable-component-update",
-                         "--disable-sync", "--no-first-run", "--window-size=1024,768",
-                         f"--user-data-dir={profile}"):
-            chosen.add_argument(argument)
-        return chosen
+    narrowest = 320
 
-    return SeleniumEngine("chromium", ["/usr/bin/chromedriver"], options)
+    def __init__(self):
+        from selenium import webdriver
+
+        def options(profile):
+            chosen = webdriver.ChromeOptions()
+            chosen.binary_location = "/usr/bin/chromium"
+            for argument in ("--headless=new", "--no-sandbox", "--disable-gpu",
+                             "--disable-background-networking", "--disable-component-update",
+                             "--disable-sync", "--no-first-run", "--window-size=1024,768",
+                             f"--user-data-dir={profile}"):
+                chosen.add_argument(argument)
+            return chosen
+
+        super().__init__("chromium", ["/usr/bin/chromedriver"], options)
+        # Selenium's remote client knows Chromium's own command only by name.
+        self.driver.command_executor._commands["executeCdpCommand"] = (
+            "POST", "/session/$sessionId/goog/cdp/execute")
+
+    def cdp(self, method, **params):
+        """A command of the DevTools protocol; returns its result."""
+        return self.driver.execute("executeCdpCommand", {"cmd": method, "params": params})["value"]
+
+    def emulate(self, width, height, touch):
+        """A device's screen: a touch screen (with the mobile viewport and
+        pointer a phone or tablet has) or none; emulate(None, None, False)
+        gives the desktop back."""
+        if width is None:
+            self.cdp("Emulation.clearDeviceMetricsOverride")
+        else:
+            self.cdp("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                     deviceScaleFactor=2 if touch else 1, mobile=touch)
+        self.cdp("Emulation.setTouchEmulationEnabled", enabled=touch, maxTouchPoints=5 if touch else 1)
+
+    def tap(self, x, y):
+        """A finger's tap at a point of the viewport, in CSS pixels."""
+        self.cdp("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+        self.cdp("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
 
 
 class WebKit(SeleniumEngine):
     """WebKitGTK has no headless mode: without a display its browser cannot
-    start, and the driver then waits without an error."""
+    start, and the driver then waits without an error.  Its MiniBrowser's
+    window is no narrower than 447 CSS pixels."""
+
+    narrowest = 447
 
     def __init__(self):
         from selenium import webdriver
@@ -225,6 +277,8 @@ class Firefox:
     """firefox-esr through the node bridge.  puppeteer starts the browser in
     a group of its own; the bridge tells its process id, so that group is
     ended here too, whatever happens to the bridge."""
+
+    narrowest = 320
 
     def __init__(self, node_modules):
         self.name = "firefox"
@@ -271,6 +325,9 @@ class Firefox:
     def click(self, selector):
         self.call("click", selector=selector)
 
+    def find_accessible(self, role, name):
+        return self.call("find_accessible", role=role, name=name)
+
     def double_click(self, x, y):
         self.call("double_click", x=x, y=y)
 
@@ -296,7 +353,7 @@ class Firefox:
 
 def start(name, node_modules=None):
     if name == "chromium":
-        return chromium()
+        return Chromium()
     if name == "webkit":
         return WebKit()
     if name == "firefox":

@@ -4,9 +4,11 @@
 //   {"op": "start"}                 -> {"value": browser process id}
 //   {"op": "open", "url": ...}
 //   {"op": "eval", "expression": ...} -> {"value": its value}
-//   {"op": "type", "text": ...}     ("\n" is Enter, "\b" Backspace)
+//   {"op": "type", "text": ...}     ("\n" is Enter, "\b" Backspace, "\u2191"
+//                                    and "\u2193" the arrow keys up and down)
 //   {"op": "ctrl", "key": "d"}
 //   {"op": "click", "selector": ...}
+//   {"op": "find_accessible", "role": ..., "name": ...}  -> {"value": its id}
 //   {"op": "double_click", "x": ..., "y": ...}   (CSS pixels of the viewport)
 //   {"op": "resize", "width": ..., "height": ...}
 //   {"op": "close"}
@@ -43,12 +45,11 @@ const ops = {
     return page.evaluate(expression);
   },
   async type({ text }) {
-    // Runs of plain characters at once, Enter and Backspace as their keys.
-    for (const part of text.split(/([\n\b])/)) {
-      if (part === "\n") {
-        await page.keyboard.press("Enter");
-      } else if (part === "\b") {
-        await page.keyboard.press("Backspace");
+    // Runs of plain characters at once, the named keys as themselves.
+    const named = { "\n": "Enter", "\b": "Backspace", "\u2191": "ArrowUp", "\u2193": "ArrowDown" };
+    for (const part of text.split(/([\n\b\u2191\u2193])/)) {
+      if (part in named) {
+        await page.keyboard.press(named[part]);
       } else if (part !== "") {
         await page.keyboard.type(part);
       }
@@ -61,6 +62,11 @@ const ops = {
   },
   async click({ selector }) {
     await page.click(selector);
+  },
+  async find_accessible({ role, name }) {
+    // Firefox's own accessibility tree, through WebDriver BiDi.
+    const found = await page.$(`::-p-aria([name=${JSON.stringify(name)}][role=${JSON.stringify(role)}])`);
+    return found ? found.evaluate((element) => element.id) : null;
   },
   async double_click({ x, y }) {
     await page.mouse.click(x, y, { count: 2 });

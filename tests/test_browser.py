@@ -1,13 +1,16 @@
 """The program in a browser: palindrome.html as shipped, opened from file://
-in Chromium, WebKit and Firefox, typed at through its terminal (xterm.js)
-as a user types.
+in Chromium, WebKit and Firefox and typed at as a user types: keys on a
+desktop, and in Chromium the on-screen keyboards, dictation and handwriting
+of phones and tablets.
 
 The page is found in $PALINDROME_PAGE, the node_modules that hold
-puppeteer-core (for Firefox) in $PALINDROME_NODE_MODULES.  The page tells
-what the program wrote in window.palindrome (stdout and stderr as latin-1
-strings, the exit status once it has ended); the address's ?clock=S,STEP
-fakes the program's clock as the other suites' stepping and stopped clocks
-do.
+puppeteer-core (for Firefox) in $PALINDROME_NODE_MODULES.  What the page
+shows is read from its own elements: the log of the program's text
+(#ausgabe) and the field being typed in (#eingabe).  window.palindrome
+tells what they cannot: what the program wrote to stdout and stderr, byte
+for byte as latin-1 strings, and its exit status once it has ended.  The
+address's ?clock=S,STEP fakes the program's clock as the other suites'
+stepping and stopped clocks do.
 """
 
 import json
@@ -18,6 +21,7 @@ from pathlib import Path
 import pytest
 
 import browsers
+from browsers import DOWN, UP
 from harness import (
     CALIBRATION,
     CLOCK_START,
@@ -38,7 +42,8 @@ from harness import (
 
 PAGE_SETTING = os.environ.get("PALINDROME_PAGE")
 PAGE = Path(PAGE_SETTING or "palindrome.html").resolve()
-NODE_MODULES = Path(os.environ.get("PALINDROME_NODE_MODULES", PAGE.parent / "web" / "node_modules")).resolve()
+NODE_MODULES = Path(os.environ.get("PALINDROME_NODE_MODULES", PAGE.parent / "tests" / "node_modules")).resolve()
+SOURCE = Path(__file__).resolve().parent.parent / "src" / "palindrome.cpp"
 
 # Long enough for a slow engine, short enough that a hang fails soon.
 TIMEOUT = 15
@@ -49,6 +54,13 @@ pytestmark = pytest.mark.skipif(PAGE_SETTING is None, reason="no page: PALINDROM
 # Keys that are typed with Control held: "\x04" is Ctrl-D, "\x1a" Ctrl-Z.
 CONTROL_KEYS = {"\x04": "d", "\x1a": "z"}
 
+LOG = "document.getElementById('ausgabe')"
+FIELD = "document.getElementById('eingabe')"
+FIELD_IN_VIEW = f"""(() => {{
+    const box = {FIELD}.getBoundingClientRect();
+    return box.left >= 0 && box.top >= 0 && box.right <= innerWidth && box.bottom <= innerHeight;
+}})()"""
+
 
 @pytest.fixture(scope="module", params=browsers.ENGINES)
 def engine(request):
@@ -57,6 +69,10 @@ def engine(request):
     started = browsers.start(request.param, NODE_MODULES)
     yield started
     started.close()
+
+
+# For the tests of touch devices, which Chromium alone can emulate.
+IN_CHROMIUM = pytest.mark.parametrize("engine", ["chromium"], indirect=True)
 
 
 class Page:
@@ -94,21 +110,30 @@ class Page:
         return self.js("window.palindrome.status")
 
     def errors(self):
-        return self.js("window.palindrome.errors")
+        """What the page reports as gone wrong, on the page itself."""
+        return self.js("document.getElementById('fehler').hidden ? '' : document.getElementById('fehler').textContent")
 
-    def screen(self):
-        return self.js("window.palindrome.screen()")
+    def log(self):
+        """The console's text: what the program wrote and the lines sent."""
+        return self.js(f"{LOG}.textContent")
+
+    def field(self):
+        return self.js(f"{FIELD}.value")
+
+    def field_has_focus(self):
+        return self.js(f"document.activeElement === {FIELD}")
 
     def shows(self, text, timeout=TIMEOUT):
         """Waits until what the program wrote ends with text."""
         self.until(f"window.palindrome.stdout.endsWith({json.dumps(text)})", timeout, f"{text!r} at the end")
 
-    def on_screen(self, text, timeout=TIMEOUT):
-        self.until(f"window.palindrome.screen().includes({json.dumps(text)})", timeout, f"{text!r} on screen")
+    def in_log(self, text, timeout=TIMEOUT):
+        self.until(f"{LOG}.textContent.includes({json.dumps(text)})", timeout, f"{text!r} in the log")
 
     def type(self, keys):
         """Types keys into whatever has the focus: "\\n" is Enter, "\\b"
-        Backspace, "\\x04" Ctrl-D and "\\x1a" Ctrl-Z."""
+        Backspace, UP and DOWN the arrow keys, "\\x04" Ctrl-D and "\\x1a"
+        Ctrl-Z."""
         plain = ""
         for key in keys:
             if key in CONTROL_KEYS:
@@ -134,13 +159,36 @@ class Page:
             assert self.status() is None, f"the program ended; it wrote {self.stdout()!r}"
             time.sleep(0.05)
 
+    def keeps_field_in_view(self):
+        """Waits for the frame that scrolls the field, where the newest line
+        stands, into view."""
+        self.until(FIELD_IN_VIEW, timeout=2, what="the field in view")
+
+    def text_box(self, text):
+        """Where the last text of the log that reads text stands: [left, top,
+        right, bottom] in CSS pixels of the viewport."""
+        return self.js(f"""(() => {{
+            const walker = document.createTreeWalker({LOG}, NodeFilter.SHOW_TEXT);
+            let found = null;
+            for (let node; (node = walker.nextNode()); ) {{
+                const at = node.data.lastIndexOf({json.dumps(text)});
+                if (at >= 0) {{
+                    found = document.createRange();
+                    found.setStart(node, at);
+                    found.setEnd(node, at + {len(text)});
+                }}
+            }}
+            const box = found.getBoundingClientRect();
+            return [box.left, box.top, box.right, box.bottom];
+        }})()""")
+
 
 @pytest.fixture
 def page(engine):
     """The engine's page; after each test, nothing may have gone wrong in it."""
     opened = Page(engine)
     yield opened
-    assert opened.errors() == [], "the page reported errors"
+    assert opened.errors() == "", "the page reported errors"
     assert opened.js("window.palindrome.stderr") == "", "the program wrote to stderr"
 
 
@@ -177,8 +225,12 @@ DIALOGUES = {
     # Sent with its line feed, "3" would be the length and "4" the answer.
     "Ctrl-D sends a line without its line feed": ("3\x044\nn\n\n", [P, 34]),
     "Ctrl-Z then Enter behind a length": ("5\x1a\n", [P, 5]),
-    # Typed as a terminal sends it, in UTF-8: the final reads take the
-    # second byte and the line feed, and the program ends without an Enter.
+    # Ctrl-Z is no undo, and Backspace takes it back like a character.
+    "Backspace takes a Ctrl-Z back": ("5\x1a\b\nj\n3\nn\n\n", [P, 5, P, 3]),
+    "Up brings back a line sent before": (f"5\nj\n{UP}{UP}\nn\n\n", [P, 5, P, 5]),
+    "Down returns to the line being typed": (f"5\nj\n4{UP}{DOWN}\nn\n\n", [P, 5, P, 4]),
+    # Typed in UTF-8: the final reads take the second byte and the line
+    # feed, and the program ends without an Enter.
     "a non-ASCII answer": ("5\n\u00e4\n", [P, 5]),
 }
 
@@ -192,9 +244,9 @@ def test_typed_dialogue_is_exact_to_the_byte(page, clock_reads, typed, shown):
     assert page.stdout() == session(shown, replay(lengths, clock_reads))
 
 
-def test_screen_shows_the_dialogue_as_a_terminal_does(page, clock_reads):
-    # Each line typed when the program asks for it: the echo stands behind
-    # the prompt, tabs stop every eight columns.
+def test_log_shows_the_dialogue_as_a_console_does(page, clock_reads):
+    # Each line typed when the program asks for it: a line sent stays in
+    # the log as typed, behind the question it answers.
     (digits,) = replay([5], clock_reads)
     page.open()
     page.type("5\n")
@@ -203,12 +255,17 @@ def test_screen_shows_the_dialogue_as_a_terminal_does(page, clock_reads):
     page.shows(FAREWELL)
     page.type("\n")
     assert page.ends() == 0
-    typed_in = TITLE + LENGTH_PROMPT + "5\n" + RESULT_LABEL + digits + REPEAT_QUESTION + "N\n" + FAREWELL
-    assert page.screen() == typed_in.expandtabs(8)
-    # What a screen reader reads: xterm.js's accessibility tree of the rows.
-    read_out = "document.querySelector('.xterm-accessibility-tree').textContent"
-    page.until(f"{read_out}.includes('Das ist dein Palindrom:') && {read_out}.includes('{digits}')",
-               what="the palindrome in the accessibility tree")
+    assert page.log() == (TITLE + LENGTH_PROMPT + "5\n" + RESULT_LABEL + digits + REPEAT_QUESTION + "N\n"
+                          + FAREWELL + "\n")
+    # The label's tab stops at column 24, as a terminal's tabs every 8.
+    label = "Das ist dein Palindrom:"
+    left, _, right, _ = page.text_box(label)
+    column = (right - left) / len(label)
+    assert abs(page.text_box(digits)[0] - left - 24 * column) < column / 2, "the tab does not stop at column 24"
+    # What assistive technology finds: the log by its role, and a German
+    # name for the field.
+    assert page.engine.find_accessible("log", "Ausgabe des Programms") == "ausgabe"
+    assert page.engine.find_accessible("textbox", "Eingabe") == "eingabe"
 
 
 # Start seconds of the clock, and the lengths of a session.
@@ -261,7 +318,7 @@ def test_keys_typed_during_a_build_become_the_next_input(page):
     page.open(clock=None)
     page.type("12\n")
     page.type("j\n2\nn\n\n")
-    page.on_screen(LENGTH_PROMPT.strip() + "\n12\nj\n2\nn")
+    page.in_log(LENGTH_PROMPT.strip() + "\n12\nj\n2\nn")
     assert RESULT_LABEL not in page.stdout(), "the build ended before the keys were typed"
     assert page.ends(timeout=TIMEOUT + 8) == 0
     assert [e if e == P else len(e) for e in events(page.stdout())] == [P, 12, P, 2]
@@ -273,6 +330,17 @@ def test_pasted_lines_are_taken_as_typed(page, clock_reads):
     page.paste(session_input(lengths))
     assert page.ends(timeout=60) == 0
     assert palindromes(page.stdout()) == replay(lengths, clock_reads)
+
+
+def test_a_pasted_last_line_waits_in_the_field(page, clock_reads):
+    # As typed: the lines before it are sent, the last is still being typed.
+    page.open()
+    page.paste("4\nj\n3")
+    page.shows(REPEAT_QUESTION + LENGTH_PROMPT)
+    assert page.field() == "3"
+    page.type("\nn\n\n")
+    assert page.ends() == 0
+    assert page.stdout() == session([P, 4, P, 3], replay([4, 3], clock_reads))
 
 
 @pytest.mark.parametrize("how", ["Enter", "button"])
@@ -291,10 +359,11 @@ def test_restart_gives_a_fresh_run(page, clock_reads, how):
     assert page.status() is None
     assert page.js("document.getElementById('ende').hidden")
     # The last run stays above the new one, as in a console.
-    first = page.screen().split(FAREWELL.strip(), 1)
-    assert len(first) == 2 and "\n4\n" in first[0], "the last run is gone from the screen"
-    assert first[1] == "\n\n" + (TITLE + LENGTH_PROMPT).rstrip("\n")
-    # The terminal has the keys again, and the clock starts anew.
+    last, new = page.log().split(FAREWELL, 1)
+    assert "\n4\n" in last, "the last run is gone from the log"
+    assert new == "\n\n" + TITLE + LENGTH_PROMPT
+    # The field has the keys again, and the clock starts anew.
+    assert page.field_has_focus(), "the field lost the focus"
     page.type("5\nn\n\n")
     assert page.ends() == 0
     assert page.stdout() == session([P, 5], replay([5], clock_reads))
@@ -302,70 +371,237 @@ def test_restart_gives_a_fresh_run(page, clock_reads, how):
 
 def test_page_answers_keys_while_the_longest_palindrome_builds(page):
     # The build waits about twenty seconds on the real clock, busily, in the
-    # worker; the page must go on echoing long before it ends (how soon is
-    # the benchmark's to measure).
+    # worker; the field must go on taking keys long before it ends (how soon
+    # they show is the benchmark's to measure).
     page.open(clock=None)
     page.type("43\n")
     time.sleep(0.5)
     for key in "jn":
         page.type(key)
-        page.on_screen("43\n" + key, timeout=5)
+        page.until(f"{FIELD}.value === '{key}'", timeout=5, what=f"{key!r} in the field")
         page.type("\b")
-        page.until("window.palindrome.screen().endsWith('43')", timeout=5)
+        page.until(f"{FIELD}.value === ''", timeout=5, what="an empty field")
     assert RESULT_LABEL not in page.stdout(), "the build ended too soon to tell"
 
 
-def test_page_opens_with_the_terminal_focused(page):
+def test_page_opens_with_the_field_focused(page):
     page.open(clock=STOPPED)
-    assert page.js("document.activeElement.classList.contains('xterm-helper-textarea')")
+    assert page.field_has_focus()
     assert page.js("document.title") == "Palindrom - ein kleines Uebungsprogramm"
 
 
-def test_long_lines_wrap_in_a_narrow_window(page, clock_reads):
-    (digits,) = replay([43], clock_reads)
-    page.open()
-    wide = page.js("window.palindrome.size()")
-    try:
-        # As narrow as a phone, or as the browser allows.
-        page.engine.resize(360, 640)
-        width = page.js("window.innerWidth")
-        page.until(f"window.palindrome.size().cols < {wide['cols']}", what="a narrower terminal")
-        page.type("43\n")
-        page.shows(REPEAT_QUESTION)
-        size = page.js("window.palindrome.size()")
-        assert size["right"] <= width and page.js("document.documentElement.scrollWidth") <= width
-        # The palindrome spans rows, each of the terminal's width.
-        assert ("Das ist dein Palindrom:".ljust(24) + digits) in page.screen()
-        assert page.js("window.palindrome.wrappedRows()") >= 1
-    finally:
-        page.engine.resize(1024, 768)
+def test_a_click_in_the_console_gives_the_field_the_keys(page):
+    page.open(clock=STOPPED)
+    page.js("document.activeElement.blur() || true")
+    assert not page.field_has_focus()
+    page.engine.click("#konsole")
+    assert page.field_has_focus()
+    page.type("1\n")
+    page.shows(REPEAT_QUESTION)
 
 
 def test_a_double_click_selects_a_palindrome_to_copy(page, clock_reads):
+    # The browser's own selection, which stays when the click is done.
     (digits,) = replay([43], clock_reads)
     page.open()
     page.type("43\n")
     page.shows(REPEAT_QUESTION)
-    # The middle of the palindrome's cells, once drawn: it stands behind
-    # the label's tab.
-    drawn = f'[...document.querySelectorAll(".xterm-rows > div")].find((r) => r.textContent.includes("{digits}"))'
-    page.until(f"!!{drawn}", what="the palindrome drawn")
-    x, y = page.js(f"""(() => {{
-        const row = {drawn}.getBoundingClientRect();
-        const cell = document.querySelector(".xterm-screen").getBoundingClientRect().width
-                     / window.palindrome.size().cols;
-        return [row.left + cell * (24 + 21.5), row.top + row.height / 2];
-    }})()""")
-    page.engine.double_click(x, y)
-    page.until("window.palindrome.selection() !== ''", what="a selection")
-    assert page.js("window.palindrome.selection()") == digits
+    left, top, right, bottom = page.text_box(digits)
+    page.engine.double_click((left + right) / 2, (top + bottom) / 2)
+    page.until("window.getSelection().toString() !== ''", what="a selection")
+    assert page.js("window.getSelection().toString()") == digits
 
 
-def test_a_click_on_the_terminal_gives_it_the_keys(page):
+# The words of the program's texts that the log shows wrapped inside
+# themselves: their boxes stand on more than one line.
+TEXT_WORDS = sorted({word for text in (TITLE, LENGTH_PROMPT, RESULT_LABEL, REPEAT_QUESTION, FAREWELL)
+                     for word in text.split()})
+SPLIT_WORDS = f"""(() => {{
+    const split = [];
+    const walker = document.createTreeWalker({LOG}, NodeFilter.SHOW_TEXT);
+    for (let node; (node = walker.nextNode()); ) {{
+        for (const word of {json.dumps(TEXT_WORDS)}) {{
+            for (let at = node.data.indexOf(word); at >= 0; at = node.data.indexOf(word, at + 1)) {{
+                const range = document.createRange();
+                range.setStart(node, at);
+                range.setEnd(node, at + word.length);
+                // (WebKit adds an empty box at the end of the line before.)
+                const boxes = [...range.getClientRects()].filter((box) => box.width > 0);
+                if (new Set(boxes.map((box) => Math.round(box.top))).size > 1) {{
+                    split.push(word);
+                }}
+            }}
+        }}
+    }}
+    return split;
+}})()"""
+
+
+# A phone's width, and the narrowest a page is made for.  An engine whose
+# window is wider at its narrowest shows the first at its narrowest.
+NARROW = [360, 320]
+
+
+@pytest.mark.parametrize("width", NARROW)
+def test_a_narrow_screen_wraps_lines_at_blanks(page, clock_reads, width):
+    engine = page.engine
+    reached = max(width, engine.narrowest)
+    if reached > width and width != NARROW[0]:
+        pytest.skip(f"{engine.name}'s window is no narrower than {engine.narrowest} CSS px")
+    try:
+        engine.resize(reached, 640)
+        assert page.js("innerWidth") == reached
+        page.open()
+        page.type(session_input([43, 42, 5]))
+        page.shows(FAREWELL)
+        assert page.js("document.documentElement.scrollWidth <= innerWidth"), "the page scrolls sideways"
+        assert page.js(SPLIT_WORDS) == []
+        # Every digit is still on the screen, the longest palindrome too.
+        assert palindromes(page.stdout()) == replay([43, 42, 5], clock_reads)
+        page.keeps_field_in_view()
+    finally:
+        engine.resize(1024, 768)
+
+
+def test_source_view_shows_the_programs_source(page):
+    page.open(clock=STOPPED)
+    assert page.js("document.getElementById('quelltext').hidden")
+    page.engine.click("#quelltext-knopf")
+    assert page.js("!document.getElementById('quelltext').hidden")
+    assert page.js("document.getElementById('quelltext-knopf').getAttribute('aria-expanded')") == "true"
+    # Exactly the file, line numbers aside.
+    shown = page.js("document.querySelector('#quelltext code').textContent")
+    assert shown.encode("utf-8") == SOURCE.read_bytes()
+    page.engine.click("#quelltext-knopf")
+    assert page.js("document.getElementById('quelltext').hidden")
+
+
+# The help line of a device that has keys, and of one that has a touch
+# screen alone.
+HELP = "document.querySelector('header').innerText"
+
+
+def test_help_on_a_desktop_names_its_keys(page):
+    page.open(clock=STOPPED)
+    assert "Strg+D" in page.js(HELP)
+    assert "Bildschirmtastatur" not in page.js(HELP)
+
+
+# Touch devices, emulated in Chromium: a tablet and a phone.
+DEVICES = {"tablet": (820, 1180), "phone": (412, 915)}
+
+
+@pytest.fixture(params=DEVICES.values(), ids=DEVICES.keys())
+def touch_screen(engine, request):
+    """The engine with a touch device's screen, until the test is done."""
+    engine.emulate(*request.param, touch=True)
+    yield request.param
+    engine.emulate(None, None, touch=False)
+
+
+# How an on-screen keyboard, or what stands in for one, gives a word to the
+# focused field, through the DevTools protocol.
+def keys_of_code_229(engine, word):
+    """Android's keyboards: for each character a key of code 229, which
+    says only that an input method is at work, and the text it inserts."""
+    key = {"key": "Unidentified", "windowsVirtualKeyCode": 229, "nativeVirtualKeyCode": 229}
+    for char in word:
+        engine.cdp("Input.dispatchKeyEvent", type="rawKeyDown", **key)
+        engine.cdp("Input.insertText", text=char)
+        engine.cdp("Input.dispatchKeyEvent", type="keyUp", **key)
+
+
+def compose(engine, text):
+    for end in range(1, len(text) + 1):
+        engine.cdp("Input.imeSetComposition", text=text[:end], selectionStart=end, selectionEnd=end)
+
+
+def composed_word(engine, word):
+    """A keyboard with suggestions: the word composed letter by letter,
+    then committed."""
+    compose(engine, word)
+    engine.cdp("Input.insertText", text=word)
+
+
+def suggestion(engine, word):
+    """A slip composed (the last two letters swapped, or the letter twice),
+    then replaced by the keyboard's suggestion, the word."""
+    compose(engine, word[:-2] + word[-1] + word[-2] if len(word) > 1 else word * 2)
+    engine.cdp("Input.insertText", text=word)
+
+
+def keyless(engine, word):
+    """Dictation, handwriting (Scribble on an iPad), a character picker:
+    text with no key event at all."""
+    engine.cdp("Input.insertText", text=word)
+
+
+KEYBOARDS = {"keys of code 229": keys_of_code_229, "composed words": composed_word,
+             "suggestions": suggestion, "text without keys": keyless}
+
+# Lets a test see what the page posts to the program's worker: the bytes
+# that reach the program.
+RECORD_INPUT = """
+window.posted = [];
+const post = Worker.prototype.postMessage;
+Worker.prototype.postMessage = function (message, ...rest) {
+  if (message && message.input) window.posted.push(...message.input);
+  return post.call(this, message, ...rest);
+};
+"""
+
+
+@IN_CHROMIUM
+@pytest.mark.parametrize("keyboard", KEYBOARDS.values(), ids=KEYBOARDS.keys())
+def test_on_screen_keyboards_reach_the_program_exactly(page, clock_reads, touch_screen, keyboard):
+    engine = page.engine
+    recorder = engine.cdp("Page.addScriptToEvaluateOnNewDocument", source=RECORD_INPUT)["identifier"]
+    try:
+        page.open()
+        for word in ["3", "j", "12", "nein"]:
+            keyboard(engine, word)
+            # The keyboard's Enter, a key of its own even on Android.
+            enter = {"key": "Enter", "code": "Enter", "windowsVirtualKeyCode": 13}
+            engine.cdp("Input.dispatchKeyEvent", type="keyDown", text="\r", **enter)
+            engine.cdp("Input.dispatchKeyEvent", type="keyUp", **enter)
+        assert page.ends() == 0
+        assert bytes(page.js("window.posted")) == b"3\nj\n12\nnein\n"
+        assert page.stdout() == session([P, 3, P, 12], replay([3, 12], clock_reads))
+    finally:
+        engine.cdp("Page.removeScriptToEvaluateOnNewDocument", identifier=recorder)
+
+
+@IN_CHROMIUM
+def test_a_tap_in_the_console_gives_the_field_the_keys(page, touch_screen):
     page.open(clock=STOPPED)
     page.js("document.activeElement.blur() || true")
-    assert not page.js("document.activeElement.classList.contains('xterm-helper-textarea')")
-    page.engine.click("#terminal")
-    assert page.js("document.activeElement.classList.contains('xterm-helper-textarea')")
-    page.type("1\n")
-    page.shows(REPEAT_QUESTION)
+    assert not page.field_has_focus()
+    left, top, right, bottom = page.text_box("Palindromen")
+    page.engine.tap(right + 20, bottom + 40)
+    assert page.field_has_focus()
+
+
+@IN_CHROMIUM
+def test_help_on_a_touch_screen_names_no_key_it_lacks(page, touch_screen):
+    page.open(clock=STOPPED)
+    assert "Bildschirmtastatur" in page.js(HELP)
+    assert "Strg" not in page.js(HELP)
+
+
+@IN_CHROMIUM
+def test_field_stays_in_view_above_an_on_screen_keyboard(page):
+    # A phone's keyboard takes the lower half of the screen, and the page's
+    # viewport shrinks to what is left, as Chromium does on Android.
+    engine = page.engine
+    try:
+        engine.emulate(360, 740, touch=True)
+        page.open()
+        page.type(session_input([43, 42, 43, 42, 43]).removesuffix("n\n\n"))
+        page.shows(REPEAT_QUESTION)
+        assert page.js("document.documentElement.scrollHeight > innerHeight"), "the log fits the screen"
+        page.keeps_field_in_view()
+        engine.emulate(360, 380, touch=True)
+        page.until("innerHeight === 380", what="the smaller viewport")
+        page.keeps_field_in_view()
+    finally:
+        engine.emulate(None, None, touch=False)
