@@ -5,11 +5,12 @@ Chromium, from file://.
   bench/browser.py [PAGE]      (default build/web/palindrome.html)
 
 measure(page) returns rows (name, figure, goal, met):
-  1. the file's size, against 1 MB;
-  2. the time from opening the file to the program's title in the terminal
+  1. the file's size, against 500 KB;
+  2. the time from opening the file to the program's title on the screen
      (median of several loads), against 1 s;
   3. while a palindrome of 43 digits builds on the real clock, how soon a
-     typed key shows in the terminal (the median of 20 keys), against 50 ms.
+     typed key shows in the text field (the median of 20 keys), against
+     one frame, 16 ms.
 The times are taken inside the page, from the browser's own clock: the
 driver's round trips are not in them.
 """
@@ -25,45 +26,37 @@ sys.path.insert(0, str(ROOT / "tests"))
 import browsers  # noqa: E402
 
 # Goals, in bytes and milliseconds.
-SIZE_GOAL = 1_000_000
+SIZE_GOAL = 500_000
 TITLE_GOAL = 1000
-ECHO_GOAL = 50
+ECHO_GOAL = 16
 TITLE = "Ein Programm zur Entwicklung vom Palindromen"
 
 # Runs in the page before its own scripts: notes when the title first
-# stands in the terminal's rows, counted from the start of the navigation.
+# stands in the console's log, counted from the start of the navigation.
 WATCH_TITLE = """
 new MutationObserver((changes, observer) => {
-  const rows = document.querySelector(".xterm-rows");
-  if (rows && rows.textContent.includes(%r)) {
+  const log = document.getElementById("ausgabe");
+  if (log && log.textContent.includes(%r)) {
     window.titleShown = performance.now();
     observer.disconnect();
   }
 }).observe(document, {childList: true, subtree: true, characterData: true});
 """ % TITLE
 
-# Notes, for each key typed, the time from its keydown to its echo in the
-# rows: the line typed so far stands alone in a row.
+# Notes, for each key typed, the time from its key-down to the end of the
+# frame that shows it in the field: the frame's callbacks run just before
+# it is drawn, and a message posted from there is taken just after.
 WATCH_ECHO = """(() => {
 window.echoes = [];
-window.typedLine = "";
+const field = document.getElementById("eingabe");
 let pressed = null;
-document.addEventListener("keydown", (event) => {
-  if (event.key.length === 1) {
-    pressed = performance.now();
-    window.typedLine += event.key;
-  }
-}, true);
-new MutationObserver(() => {
-  if (pressed === null) return;
-  for (const row of document.querySelectorAll(".xterm-rows > div")) {
-    if (row.textContent.replace(/\\s+$/, "") === window.typedLine) {
-      window.echoes.push(performance.now() - pressed);
-      pressed = null;
-      return;
-    }
-  }
-}).observe(document.querySelector(".xterm-rows"), {childList: true, subtree: true, characterData: true});
+field.addEventListener("keydown", (event) => { pressed = event.timeStamp; });
+field.addEventListener("input", () => {
+  const since = pressed;
+  const drawn = new MessageChannel();
+  drawn.port1.onmessage = () => window.echoes.push(performance.now() - since);
+  requestAnimationFrame(() => drawn.port2.postMessage(null));
+});
 return true;
 })()"""
 
@@ -78,11 +71,7 @@ def wait_for(engine, expression, timeout=30):
 
 
 def time_to_title(engine, url, loads):
-    driver = engine.driver
-    # Selenium's remote client knows Chromium's own command only by name.
-    driver.command_executor._commands["executeCdpCommand"] = ("POST", "/session/$sessionId/goog/cdp/execute")
-    driver.execute("executeCdpCommand", {"cmd": "Page.addScriptToEvaluateOnNewDocument",
-                                         "params": {"source": WATCH_TITLE}})
+    engine.cdp("Page.addScriptToEvaluateOnNewDocument", source=WATCH_TITLE)
     times = []
     for _ in range(loads):
         engine.open("about:blank")
@@ -101,6 +90,8 @@ def echo_delays(engine, url, keys):
         engine.type(key)
         wait_for(engine, f"window.echoes.length >= {count}", timeout=5)
         time.sleep(0.1)
+    if engine.js("document.getElementById('eingabe').value") != keys:
+        raise RuntimeError("the field does not show the keys typed")
     if "Palindrom:" in engine.js("window.palindrome.stdout"):
         raise RuntimeError("the build ended before the keys were typed")
     return [delay / 1000 for delay in engine.js("window.echoes")]
@@ -111,7 +102,7 @@ def measure(page, loads=5, keys="abcdefghijklmnopqrst"):
     the figure is at most the goal."""
     page = Path(page).resolve()
     size = page.stat().st_size
-    engine = browsers.chromium()
+    engine = browsers.Chromium()
     try:
         title = time_to_title(engine, page.as_uri(), loads)
         echoes = echo_delays(engine, page.as_uri(), keys)
