@@ -3,6 +3,14 @@
 # with $SOURCE_DATE_EPOCH instead of the staged files' times and then leaves
 # the gzip header's time out; strip stamps a Windows program's header with it.
 # What is set here reaches both, and a packer's own value goes first.
+
+# An older cpack would pack all the same, without a word, but skip
+# cpack-staged.cmake (so the folders' modes would follow the packer's umask)
+# and, for the web build, hand on no page at all.
+if(CMAKE_VERSION VERSION_LESS 3.19)
+  message(FATAL_ERROR "Packing needs cpack 3.19 or newer, not ${CMAKE_VERSION}.")
+endif()
+
 if("$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
   set(ENV{SOURCE_DATE_EPOCH} "${CPACK_PALINDROME_SOURCE_DATE_EPOCH}")
 endif()
