@@ -1,12 +1,17 @@
 """The suites' fixtures: the program to test, how the stepping clock meets
-it, and consoles that are closed after each test."""
+it, consoles that are closed after each test, and the build's install and
+download."""
 
 import os
+import subprocess
+import time
+from pathlib import Path
+from typing import NamedTuple
 
 import pytest
 
 import target
-from harness import CALIBRATION, STEPPING, Console, find_clock_reads, palindromes, run, session_input
+from harness import CALIBRATION, STEPPING, Console, find_clock_reads, pack, palindromes, run, session_input, unpack
 
 
 def pytest_configure(config):
@@ -36,3 +41,32 @@ def console():
     yield start
     for started in consoles:
         started.close()
+
+
+@pytest.fixture(scope="session")
+def prefix(tmp_path_factory):
+    """The build installed into a folder of its own."""
+    prefix = tmp_path_factory.mktemp("prefix")
+    subprocess.run([target.CMAKE, "--install", target.BUILD_DIR, "--prefix", prefix], check=True,
+                   capture_output=True)
+    return prefix
+
+
+class Pack(NamedTuple):
+    download: Path
+    finished: float
+
+
+@pytest.fixture(scope="session")
+def packed(tmp_path_factory):
+    """The download cpack makes, and when it was done."""
+    download = pack(tmp_path_factory.mktemp("packages"))
+    return Pack(download, time.time())
+
+
+@pytest.fixture(scope="session")
+def unpacked(packed, tmp_path_factory):
+    """The download, unpacked as its user does."""
+    folder = tmp_path_factory.mktemp("unpacked")
+    unpack(packed.download, folder)
+    return folder

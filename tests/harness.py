@@ -1,18 +1,23 @@
-"""How the suites drive the built palindrome program end to end: its texts,
-a whole run, a session split into what it showed, the shape of a
-palindrome and the digits a known clock gives.
+"""What more than one suite uses to drive the built palindrome program end
+to end: its texts, a whole run, a session split into what it showed and
+made again from that, the shape of a palindrome, the digits a known clock
+gives, and the archives the downloads are.
 
-The program's path comes from $PALINDROME (CTest sets it); how it is started
-and what differs between systems is in target.py.  The clock is faked: a
-stepping clock makes every clock read return a later second, so even the
-longest palindrome builds at once and the same way every run; a stopped
-clock never moves, so any build that needs a second digit waits for ever.
+What CTest tells of the build, how the program is started and what differs
+between systems is in target.py.  The clock is faked: a stepping clock
+makes every clock read return a later second, so even the longest
+palindrome builds at once and the same way every run; a stopped clock
+never moves, so any build that needs a second digit waits for ever.
 """
 
 import calendar
 import os
 import re
+import shutil
 import subprocess
+import tarfile
+import zipfile
+from pathlib import Path
 from typing import NamedTuple
 
 import pexpect
@@ -21,7 +26,7 @@ import pytest
 
 import target
 
-SANITIZED = os.environ.get("PALINDROME_SANITIZED", "0") == "1"
+SOURCE_DIR = Path(__file__).resolve().parent.parent
 
 TITLE = "Ein Programm zur Entwicklung vom Palindromen\n\n"
 LENGTH_PROMPT = "\nAus wie viel Zahlen soll das Palindrom bestehen?\n"
@@ -34,10 +39,17 @@ CLOCK_START = calendar.timegm((2026, 1, 1, 0, 0, 0))
 # Long enough for a slow sanitized start, short enough that a hang fails soon.
 TIMEOUT = 10
 
+
+
+def skip_if(reason):
+    """A mark that skips a test where target.py gives a reason it cannot
+    apply on this system (None where it can)."""
+    return pytest.mark.skipif(reason is not None, reason=str(reason))
+
+
 # The ways a test may attach to the program's console.
 TERMINAL_OR_PIPE = [
-    pytest.param(True, id="terminal",
-                 marks=pytest.mark.skipif(target.NO_TERMINAL is not None, reason=str(target.NO_TERMINAL))),
+    pytest.param(True, id="terminal", marks=skip_if(target.NO_TERMINAL)),
     pytest.param(False, id="pipe"),
 ]
 
@@ -54,7 +66,7 @@ STOPPED = (CLOCK_START, 0)
 def program_env(clock=None):
     """The environment for one run; clock is STEPPING, STOPPED or None (real)."""
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LC_ALL": "C", **target.PASSED_ON}
-    if SANITIZED:
+    if target.SANITIZED:
         # libfaketime is preloaded ahead of the sanitizer runtime.
         env["ASAN_OPTIONS"] = "verify_asan_link_order=0:detect_leaks=1"
         env["UBSAN_OPTIONS"] = "print_stacktrace=1"
@@ -94,8 +106,10 @@ SESSION = re.compile(
 EVENT = re.compile(r"(" + re.escape(LENGTH_PROMPT) + r")|" + TURN)
 
 
-# What events() gives for a length prompt; a palindrome is given as its digits.
+# What events() gives for a length prompt; a palindrome is given as its
+# digits.  P is short, for tables of sessions.
 PROMPTED = "length prompt"
+P = PROMPTED
 
 
 def events(output, note=""):
@@ -112,6 +126,21 @@ def events(output, note=""):
 
 def palindromes(output):
     return [e for e in events(output) if e != PROMPTED]
+
+
+def shape(output):
+    """A session's events with each palindrome given as its length."""
+    return [e if e == PROMPTED else len(e) for e in events(output)]
+
+
+def session(shown, digits=()):
+    """The whole text of a session that showed these events: PROMPTED for
+    a length prompt, a length for a palindrome, whose digits are taken in
+    turn from digits."""
+    digits = iter(digits)
+    middle = "".join(LENGTH_PROMPT if event == PROMPTED else RESULT_LABEL + next(digits) + REPEAT_QUESTION
+                     for event in shown)
+    return TITLE + middle + FAREWELL
 
 
 def check_palindrome(digits, length):
@@ -176,6 +205,12 @@ def replay(lengths, reads, start=CLOCK_START):
         middle = [generator.rand() % 9] if length % 2 else []
         shown.append("".join(map(str, half[1:] + middle + half[:0:-1])))
     return shown
+
+
+def replayed_session(shown, reads, start=CLOCK_START):
+    """The whole text of a session that showed these events, with the
+    digits a stepping clock from start gives."""
+    return session(shown, replay([event for event in shown if event != PROMPTED], reads, start))
 
 
 def session_input(lengths):
@@ -244,3 +279,59 @@ class Console:
             self.child.proc.kill()
             self.child.proc.wait()
         target.clean_up(self.child.pid)
+
+
+# The downloads: a zip or a tar.gz, or the page as it is.
+
+# The packer's own time stamp must not decide the download's.
+PACK_ENV = {name: value for name, value in os.environ.items() if name != "SOURCE_DATE_EPOCH"}
+
+
+def pack(into, env=PACK_ENV, umask="022"):
+    """Runs cpack on the build, under the given umask; returns the download."""
+    command = ["sh", "-c", f'umask {umask} && exec "$@"', "sh",
+               target.CPACK, "--config", Path(target.BUILD_DIR) / "CPackConfig.cmake", "-B", into]
+    subprocess.run(command, check=True, capture_output=True, cwd=into, env=env)
+    return Path(into) / target.DOWNLOAD
+
+
+def unpack(download, into):
+    """Unpacks a download into a folder, as its user does."""
+    if download.suffix == ".zip":
+        with zipfile.ZipFile(download) as whole:
+            whole.extractall(into)
+    elif download.name.endswith(".tar.gz"):
+        with tarfile.open(download) as whole:
+            whole.extractall(into)
+    else:
+        shutil.copy(download, into)
+
+
+class Entry(NamedTuple):
+    """What an archive holds of one entry beside its bytes: its name, its
+    time in seconds since 1970 (a zip's read as UTC, in even seconds) and
+    whatever else the format keeps (modes, owners, extra fields)."""
+
+    name: str
+    time: int
+    details: tuple
+
+
+def entries(archive):
+    """An archive's entries, in its order."""
+    if archive.suffix == ".zip":
+        with zipfile.ZipFile(archive) as whole:
+            return [Entry(info.filename, calendar.timegm(info.date_time),
+                          (oct(info.external_attr >> 16), info.extra.hex(), info.compress_type, info.CRC))
+                    for info in whole.infolist()]
+    with tarfile.open(archive) as whole:
+        return [Entry(member.name, member.mtime,
+                      (oct(member.mode), member.uid, member.gid, member.uname, member.gname, member.size,
+                       member.pax_headers))
+                for member in whole.getmembers()]
+
+
+def as_stored(archive, stamp):
+    """The time an entry of archive holds for the time stamp: a zip keeps
+    even seconds."""
+    return stamp - stamp % 2 if archive.suffix == ".zip" else stamp

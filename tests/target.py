@@ -1,10 +1,12 @@
-"""What differs between the systems the program is built for, in one place:
-how it is started, what its text mode does to line ends and to the input,
-which generator its C library has, and what its install looks like.
+"""What CTest tells the suites of the build under test, and what differs
+between the systems it is built for, in one place: how the program is
+started and its clock faked, what its text mode does to line ends and to
+the input, which generator its C library has, how its standard streams
+fail, and what its install and its download hold.
 
-CTest tells the build's system in $PALINDROME_SYSTEM ("Linux", "Windows",
-"Emscripten") and the cross build's emulator in $PALINDROME_EMULATOR (wine,
-or node for the WebAssembly build).
+A test that cannot apply on this system is ruled out by a reason: a string
+named NO_... that says why, or None where the test applies;
+harness.skip_if() makes it a mark.
 """
 
 import ctypes
@@ -12,41 +14,37 @@ import os
 import shlex
 import time
 
+# What CTest tells (tests/CMakeLists.txt): the program, how it is started
+# (a cross build's emulator: wine, or node for the web build), the build's
+# system ("Linux", "Windows", "Emscripten"), its version and tree, the
+# tools it was configured with, and the web build's page and what drives
+# Firefox to it.
 PROGRAM = os.environ.get("PALINDROME", "")
-WINDOWS = os.environ.get("PALINDROME_SYSTEM") == "Windows"
-WEB = os.environ.get("PALINDROME_SYSTEM") == "Emscripten"
 EMULATOR = shlex.split(os.environ.get("PALINDROME_EMULATOR", ""))
+SYSTEM = os.environ.get("PALINDROME_SYSTEM", "")
+WINDOWS = SYSTEM == "Windows"
+WEB = SYSTEM == "Emscripten"
+SANITIZED = os.environ.get("PALINDROME_SANITIZED", "0") == "1"
+VERSION = os.environ.get("PALINDROME_VERSION", "")
+BUILD_DIR = os.environ.get("PALINDROME_BUILD_DIR", "")
+CMAKE = os.environ.get("CMAKE_COMMAND", "cmake")
+CPACK = os.environ.get("CPACK_COMMAND", "cpack")
+OBJDUMP = os.environ.get("OBJDUMP", "objdump")
+PAGE = os.environ.get("PALINDROME_PAGE", "")
+NODE_MODULES = os.environ.get("PALINDROME_NODE_MODULES", "")
 
 # What the program's runs need of the test's environment: wine's prefix of
 # the build's own, and its quiet.
 PASSED_ON = {name: os.environ[name] for name in ("WINEPREFIX", "WINEDEBUG") if name in os.environ}
-
-# What a user types to end the input early, and whether it does so only on
-# a terminal: Ctrl-D is the terminal's own; Ctrl-Z then Enter is the C
-# runtime's, so it ends piped input too.
-END_OF_INPUT = "\x1a\n" if WINDOWS else "\x04"
-END_OF_INPUT_NEEDS_TERMINAL = not WINDOWS
-
-# Under wine a pseudo-terminal is wine's console emulation, with escape
-# sequences and an echo of its own: not byte-exact.
-NO_TERMINAL = "wine's console emulation on a terminal is not byte-exact" if WINDOWS else None
-
-# Why a write to a pipe whose reader has gone fails, as the C runtime says
-# it: Microsoft's (as wine has it) maps the closed pipe's error to EINVAL.
-BROKEN_PIPE = "Invalid argument" if WINDOWS else "Broken pipe"
-
-# A standard stream closed before the program starts.
-NO_CLOSED_STREAM = "node opens /dev/null in place of a closed standard stream" if WEB else None
 
 
 # How a test's clock reaches the program.  A clock is None for the real
 # one, or (start, step): it starts at the Unix second start and moves on
 # step seconds at every read (0: it stands still).
 #
-# Under node a preloaded script replaces the JavaScript clock that the
-# WebAssembly build's time() reads.
-NODE_CLOCK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "node-clock.cjs")
-
+# Under node the emulator preloads a script that replaces the JavaScript
+# clock which the WebAssembly build's time() reads, when told to.
+#
 # Natively and under wine the clock is libfaketime's, preloaded into the
 # program's process.  It keeps a step counter in files named after the
 # process id; if they exist when the process starts, left by an earlier one
@@ -63,7 +61,6 @@ def faketime_files(pid):
 
 _FAKETIME_START = f'rm -f {" ".join(faketime_files("$$"))}; LD_PRELOAD=$FAKETIME_LIB exec "$@"'
 
-
 # Files a fake clock keeps per process id, where it has such files.
 FAKE_CLOCK_FILES = None if WEB else faketime_files
 NO_FAKE_CLOCK_FILES = "node's clock is faked inside the process, with no files" if WEB else None
@@ -71,10 +68,8 @@ NO_FAKE_CLOCK_FILES = "node's clock is faked inside the process, with no files" 
 
 def command(program=PROGRAM, clock=None):
     """How the program (or a copy of it) is started under clock."""
-    if clock is None:
+    if clock is None or WEB:
         return [*EMULATOR, str(program)]
-    if WEB:
-        return [*EMULATOR, "--require", NODE_CLOCK, str(program)]
     return ["sh", "-c", _FAKETIME_START, "sh", *EMULATOR, str(program)]
 
 
@@ -99,6 +94,19 @@ def clean_up(pid):
             os.unlink(path)
         except FileNotFoundError:
             pass
+
+
+# The console: line ends, the end of input, and a terminal.
+
+# What a user types to end the input early, and whether it does so only on
+# a terminal: Ctrl-D is the terminal's own; Ctrl-Z then Enter is the C
+# runtime's, so it ends piped input too.
+END_OF_INPUT = "\x1a\n" if WINDOWS else "\x04"
+END_OF_INPUT_NEEDS_TERMINAL = not WINDOWS
+
+# Under wine a pseudo-terminal is wine's console emulation, with escape
+# sequences and an echo of its own: not byte-exact.
+NO_TERMINAL = "wine's console emulation on a terminal is not byte-exact" if WINDOWS else None
 
 
 def typed(text):
@@ -132,6 +140,34 @@ def as_read(data):
         return data.split(b"\x1a", 1)[0].replace(b"\r\n", b"\n")
     return data
 
+
+# The standard streams' faults.
+
+# Why a write to standard output fails, as the C runtime says it, for
+# output closed before the program starts, and a pipe whose reader has gone:
+# Microsoft's runtime (as wine has it) maps the closed pipe's error to
+# EINVAL.
+WRITE_FAILURES = {
+    "closed": "Bad file descriptor",
+    "broken pipe": "Invalid argument" if WINDOWS else "Broken pipe",
+}
+
+# A standard stream closed before the program starts.
+NO_CLOSED_STREAM = "node opens /dev/null in place of a closed standard stream" if WEB else None
+
+# Why a read of standard input fails, as the C runtime says it, for input
+# closed before the program starts, a directory, and a file open for
+# writing only.  Microsoft's runtime (as wine has it) maps a directory's
+# error to EINVAL, and wine opens its working directory in place of a
+# closed standard input.
+READ_FAILURES = {
+    "closed": "Invalid argument" if WINDOWS else "Bad file descriptor",
+    "a directory": "Invalid argument" if WINDOWS else "Is a directory",
+    "write-only": "Bad file descriptor",
+}
+
+
+# The generator.
 
 class _MicrosoftRand:
     """The Windows C runtime's generator (wine's is the same)."""
@@ -177,20 +213,66 @@ class _MuslRand:
 
 GENERATOR = _MicrosoftRand() if WINDOWS else _MuslRand() if WEB else _LibcRand()
 
+
 # What an install holds, and so the download: a Windows folder holds the
-# program and a text to open beside it, a Unix tree its usual places; the
-# web build's is its page alone, which holds the program and its notices.
+# program and its texts beside it, with the names Notepad expects; a Unix
+# tree its usual places; the web build's is its page alone, which holds the
+# program, its licence and its notices.  The download is the install packed:
+# a zip without a folder inside, since Windows' "Extract all" makes one; a
+# tar.gz with its own; the page as it is.
 if WINDOWS:
     INSTALLED_PROGRAM = "palindrome.exe"
+    INSTALLED_LICENCE = "LICENSE.txt"
     # The static program holds code of others, whose notices travel with it.
-    INSTALLED_FILES = {INSTALLED_PROGRAM, "LIESMICH.txt", "LICENSE.txt", "THIRD-PARTY-NOTICES.txt"}
-    DOWNLOAD_SYSTEM, DOWNLOAD_TYPE = "win64", ".zip"
+    INSTALLED_NOTICES = "THIRD-PARTY-NOTICES.txt"
+    INSTALLED_LEARNERS_TEXT = "LIESMICH.txt"
+    INSTALLED_FILES = {INSTALLED_PROGRAM, INSTALLED_LEARNERS_TEXT, INSTALLED_LICENCE, INSTALLED_NOTICES}
+    DOWNLOAD = f"palindrome-{VERSION}-win64.zip"
+    DOWNLOAD_TOP = ""
 elif WEB:
-    INSTALLED_PROGRAM = f"palindrome-{os.environ.get('PALINDROME_VERSION')}.html"
+    INSTALLED_PROGRAM = INSTALLED_LICENCE = f"palindrome-{VERSION}.html"
+    INSTALLED_LEARNERS_TEXT = None
     INSTALLED_FILES = {INSTALLED_PROGRAM}
-    DOWNLOAD_SYSTEM, DOWNLOAD_TYPE = None, ".html"
+    DOWNLOAD = INSTALLED_PROGRAM
+    DOWNLOAD_TOP = ""
 else:
     INSTALLED_PROGRAM = "bin/palindrome"
-    INSTALLED_FILES = {INSTALLED_PROGRAM, "share/man/man6/palindrome.6", "share/doc/palindrome/LIESMICH",
-                       "share/doc/palindrome/LICENSE"}
-    DOWNLOAD_SYSTEM, DOWNLOAD_TYPE = "Linux", ".tar.gz"
+    INSTALLED_LICENCE = "share/doc/palindrome/LICENSE"
+    INSTALLED_LEARNERS_TEXT = "share/doc/palindrome/LIESMICH"
+    INSTALLED_MANUAL_PAGE = "share/man/man6/palindrome.6"
+    INSTALLED_FILES = {INSTALLED_PROGRAM, INSTALLED_MANUAL_PAGE, INSTALLED_LEARNERS_TEXT, INSTALLED_LICENCE}
+    DOWNLOAD = f"palindrome-{VERSION}-Linux.tar.gz"
+    DOWNLOAD_TOP = f"palindrome-{VERSION}-Linux/"
+
+NO_MANUAL_PAGE = "only a Unix install has a manual page" if WINDOWS or WEB else None
+NO_LEARNERS_TEXT = "the page is all a learner gets" if WEB else None
+NO_ARCHIVE = "the web build's download is its page as built, no archive" if WEB else None
+NO_SYMBOL_TABLE = "a page holds JavaScript, no symbol table" if WEB else None
+
+# What the Linux download asks of the system it runs on: glibc 2.34 (Debian
+# 12, Ubuntu 22.04, Fedora 35) and GCC 4.2's libstdc++ (GLIBCXX_3.4.9),
+# which each of them has.  A newer need would leave learners with an error
+# at the start.
+GLIBC_NEEDED = (2, 34)
+GLIBCXX_NEEDED = (3, 4, 9)
+LIBRARIES_NEEDED = {"libc.so.6", "libstdc++.so.6", "libm.so.6", "libgcc_s.so.1"}
+NO_GLIBC = "only the Linux program asks for glibc" if WINDOWS or WEB else None
+
+# What a Windows program may ask for beside it: only what every Windows has.
+DLLS_NEEDED = {"kernel32.dll", "msvcrt.dll"}
+NO_DLLS = "only a Windows program names the DLLs it needs" if not WINDOWS else None
+
+# Code of others that a static MinGW program may hold and whose licence
+# asks for its notice beside the program: what it is, a symbol that only it
+# defines, and the section of the notices that must then be there.  GCC's
+# libstdc++ and libgcc ask for none.
+NOTICED_CODE = [
+    ("MinGW-w64's runtime", "mainCRTStartup", "MinGW-w64 runtime"),
+    ("gdtoa's number conversions", "__gdtoa", "gdtoa"),
+    ("MinGW-w64's winpthreads", "pthread_mutex_lock", "winpthreads"),
+]
+NO_NOTICED_CODE = "only the Windows program holds code of others statically" if not WINDOWS else None
+
+# The checks that configure the sources for compilers not at hand are the
+# native builds' to run: the Windows build's suites take longest already.
+NO_CONFIGURE_CHECKS = "the native builds run these" if WINDOWS or WEB else None

@@ -3,8 +3,8 @@ in Chromium, WebKit and Firefox and typed at as a user types: keys on a
 desktop, and in Chromium the on-screen keyboards, dictation and handwriting
 of phones and tablets.
 
-The page is found in $PALINDROME_PAGE, the node_modules that hold
-puppeteer-core (for Firefox) in $PALINDROME_NODE_MODULES.  What the page
+CTest tells where the page is, and the node_modules that hold
+puppeteer-core, which drives Firefox (target.py).  What the page
 shows is read from its own elements: the log of the program's text
 (#ausgabe) and the field being typed in (#eingabe).  window.palindrome
 tells what they cannot: what the program wrote to stdout and stderr, byte
@@ -14,42 +14,39 @@ stepping and stopped clocks do.
 """
 
 import json
-import os
 import time
 from pathlib import Path
 
 import pytest
 
 import browsers
+import target
 from browsers import DOWN, UP
 from harness import (
     CALIBRATION,
     CLOCK_START,
     FAREWELL,
     LENGTH_PROMPT,
-    PROMPTED,
     REPEAT_QUESTION,
     RESULT_LABEL,
+    SOURCE_DIR,
     STEPPING,
     STOPPED,
     TITLE,
-    events,
+    P,
     find_clock_reads,
     palindromes,
     replay,
+    replayed_session,
     session_input,
+    shape,
 )
 
-PAGE_SETTING = os.environ.get("PALINDROME_PAGE")
-PAGE = Path(PAGE_SETTING or "palindrome.html").resolve()
-NODE_MODULES = Path(os.environ.get("PALINDROME_NODE_MODULES", PAGE.parent / "tests" / "node_modules")).resolve()
-SOURCE = Path(__file__).resolve().parent.parent / "src" / "palindrome.cpp"
+PAGE = Path(target.PAGE)
 
 # Long enough for a slow engine, short enough that a hang fails soon.
 TIMEOUT = 15
 
-# Only a web build makes the page; there, a missing page is a failure.
-pytestmark = pytest.mark.skipif(PAGE_SETTING is None, reason="no page: PALINDROME_PAGE is not set")
 
 # Keys that are typed with Control held: "\x04" is Ctrl-D, "\x1a" Ctrl-Z.
 CONTROL_KEYS = {"\x04": "d", "\x1a": "z"}
@@ -66,7 +63,7 @@ FIELD_IN_VIEW = f"""(() => {{
 def engine(request):
     """One browser of each engine for the whole suite."""
     assert PAGE.is_file(), f"no page at {PAGE}"
-    started = browsers.start(request.param, NODE_MODULES)
+    started = browsers.start(request.param, target.NODE_MODULES)
     yield started
     started.close()
 
@@ -203,18 +200,6 @@ def clock_reads(engine):
     return find_clock_reads(palindromes(page.stdout()))
 
 
-def session(shown, digits):
-    """The whole text of a session that showed these events: PROMPTED for
-    a length prompt, a length for a palindrome, whose digits are taken in
-    turn from digits."""
-    digits = iter(digits)
-    middle = "".join(LENGTH_PROMPT if event == PROMPTED else RESULT_LABEL + next(digits) + REPEAT_QUESTION
-                     for event in shown)
-    return TITLE + middle + FAREWELL
-
-
-P = PROMPTED  # short, for the tables below
-
 # Typed, and what the program then shows.  Every one ends the program.
 DIALOGUES = {
     "the sample session": ("5\nN\n\n", [P, 5]),
@@ -240,8 +225,7 @@ def test_typed_dialogue_is_exact_to_the_byte(page, clock_reads, typed, shown):
     page.open()
     page.type(typed)
     assert page.ends() == 0
-    lengths = [event for event in shown if event != P]
-    assert page.stdout() == session(shown, replay(lengths, clock_reads))
+    assert page.stdout() == replayed_session(shown, clock_reads)
 
 
 def test_log_shows_the_dialogue_as_a_console_does(page, clock_reads):
@@ -296,8 +280,7 @@ def test_end_of_input_key_ends_the_program(page, clock_reads, before, shown, key
     page.shows(REPEAT_QUESTION if before else LENGTH_PROMPT)
     page.type(key)
     assert page.ends() == 0
-    lengths = [event for event in shown if event != P]
-    assert page.stdout() == session(shown, replay(lengths, clock_reads))
+    assert page.stdout() == replayed_session(shown, clock_reads)
 
 
 @pytest.mark.parametrize("answer, waits", [("n\n", True), ("nein\n", False)])
@@ -321,7 +304,7 @@ def test_keys_typed_during_a_build_become_the_next_input(page):
     page.in_log(LENGTH_PROMPT.strip() + "\n12\nj\n2\nn")
     assert RESULT_LABEL not in page.stdout(), "the build ended before the keys were typed"
     assert page.ends(timeout=TIMEOUT + 8) == 0
-    assert [e if e == P else len(e) for e in events(page.stdout())] == [P, 12, P, 2]
+    assert shape(page.stdout()) == [P, 12, P, 2]
 
 
 def test_pasted_lines_are_taken_as_typed(page, clock_reads):
@@ -340,7 +323,7 @@ def test_a_pasted_last_line_waits_in_the_field(page, clock_reads):
     assert page.field() == "3"
     page.type("\nn\n\n")
     assert page.ends() == 0
-    assert page.stdout() == session([P, 4, P, 3], replay([4, 3], clock_reads))
+    assert page.stdout() == replayed_session([P, 4, P, 3], clock_reads)
 
 
 @pytest.mark.parametrize("how", ["Enter", "button"])
@@ -366,7 +349,7 @@ def test_restart_gives_a_fresh_run(page, clock_reads, how):
     assert page.field_has_focus(), "the field lost the focus"
     page.type("5\nn\n\n")
     assert page.ends() == 0
-    assert page.stdout() == session([P, 5], replay([5], clock_reads))
+    assert page.stdout() == replayed_session([P, 5], clock_reads)
 
 
 def test_page_answers_keys_while_the_longest_palindrome_builds(page):
@@ -471,7 +454,7 @@ def test_source_view_shows_the_programs_source(page):
     assert page.js("document.getElementById('quelltext-knopf').getAttribute('aria-expanded')") == "true"
     # Exactly the file, line numbers aside.
     shown = page.js("document.querySelector('#quelltext code').textContent")
-    assert shown.encode("utf-8") == SOURCE.read_bytes()
+    assert shown.encode("utf-8") == (SOURCE_DIR / "src" / "palindrome.cpp").read_bytes()
     page.engine.click("#quelltext-knopf")
     assert page.js("document.getElementById('quelltext').hidden")
 
@@ -566,7 +549,7 @@ def test_on_screen_keyboards_reach_the_program_exactly(page, clock_reads, touch_
             engine.cdp("Input.dispatchKeyEvent", type="keyUp", **enter)
         assert page.ends() == 0
         assert bytes(page.js("window.posted")) == b"3\nj\n12\nnein\n"
-        assert page.stdout() == session([P, 3, P, 12], replay([3, 12], clock_reads))
+        assert page.stdout() == replayed_session([P, 3, P, 12], clock_reads)
     finally:
         engine.cdp("Page.removeScriptToEvaluateOnNewDocument", identifier=recorder)
 

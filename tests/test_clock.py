@@ -1,14 +1,14 @@
-"""Tests that need the machine to themselves (CTest runs this suite with
-nothing beside it): they time the program on the real clock, or plant files
-for the process ids to come."""
+"""The clocks the program meets: on the real clock each digit waits for a
+later second and a short build does not wait at all, and the tests' fake
+clock is not fooled by what earlier processes left behind.  These time the
+program or plant files for the process ids to come, so CTest runs them with
+nothing beside them (the label "alone")."""
 
 import os
 import time
 
-import pytest
-
 import target
-from harness import LENGTH_PROMPT, REPEAT_QUESTION, RESULT_LABEL, check_palindrome, palindromes, replay, run
+from harness import LENGTH_PROMPT, REPEAT_QUESTION, RESULT_LABEL, check_palindrome, palindromes, replay, run, skip_if
 
 
 def coarse_now():
@@ -37,7 +37,7 @@ def test_short_build_does_not_wait_on_the_real_clock(console):
     program.shows(REPEAT_QUESTION, timeout=0.1)
 
 
-@pytest.mark.skipif(target.FAKE_CLOCK_FILES is None, reason=str(target.NO_FAKE_CLOCK_FILES))
+@skip_if(target.NO_FAKE_CLOCK_FILES)
 def test_leftovers_of_earlier_processes_do_not_stop_the_fake_clock(clock_reads):
     # Leftovers for the ids the next processes will get: with them, a run
     # that did not clean up first would build on the real clock, 20 seconds.

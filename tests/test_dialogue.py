@@ -9,23 +9,19 @@ import target
 from harness import (
     FAREWELL,
     LENGTH_PROMPT,
-    PROMPTED,
     REPEAT_QUESTION,
     RESULT_LABEL,
     TERMINAL_OR_PIPE,
     TITLE,
-    events,
-    replay,
+    P,
+    replayed_session,
     run,
+    shape,
 )
-
-P = PROMPTED  # short, for the tables below
 
 
 def test_sample_run_is_exact_to_the_byte(clock_reads):
-    (digits,) = replay([5], clock_reads)
-    output = run("5\nN\n\n")
-    assert output == TITLE + LENGTH_PROMPT + RESULT_LABEL + digits + REPEAT_QUESTION + FAREWELL
+    assert run("5\nN\n\n") == replayed_session([P, 5], clock_reads)
 
 
 # What each input leads to: P is a length prompt, a number the count of
@@ -82,8 +78,7 @@ CASES = {
 
 @pytest.mark.parametrize("data, expected", CASES.values(), ids=CASES.keys())
 def test_input_leads_to(data, expected):
-    seen = events(run(data))
-    assert [e if e == P else len(e) for e in seen] == expected
+    assert shape(run(data)) == expected
 
 
 @pytest.mark.parametrize("terminal", TERMINAL_OR_PIPE)

@@ -17,11 +17,14 @@ from harness import (
     RESULT_LABEL,
     TIMEOUT,
     TITLE,
+    P,
     PROMPTED,
     check_palindrome,
     events,
     program_env,
     run,
+    session,
+    skip_if,
 )
 
 INT_MIN = -(2**31)  # above 43 is refused anyway, so no upper int limit is needed
@@ -109,34 +112,37 @@ def test_random_input_gives_a_well_formed_session(data):
 
 
 # Faults of the standard streams, without a fake clock: with a descriptor
-# closed, a preloaded library's own files could take its number.
-# Each: stdin, stdout, a shell redirection that closes one, status, what
-# fails, and why where every platform says the same.
-CLOSED = pytest.mark.skipif(target.NO_CLOSED_STREAM is not None, reason=str(target.NO_CLOSED_STREAM))
+# closed, a preloaded library's own files could take its number.  Each:
+# stdin and stdout (a pipe, or a file and how it is opened), a shell
+# redirection that closes one, the status, what fails and why.
+PIPE = subprocess.PIPE
+READ, WRITE = "read standard input", "write standard output"
+CLOSED = skip_if(target.NO_CLOSED_STREAM)
 ENVIRONMENT = [
-    pytest.param(None, subprocess.PIPE, "<&-", 1, "read standard input", None, id="stdin closed", marks=CLOSED),
-    pytest.param("/", subprocess.PIPE, None, 1, "read standard input", None, id="stdin a directory"),
-    pytest.param(subprocess.PIPE, None, ">&-", 1, "write standard output", None, id="stdout closed", marks=CLOSED),
-    pytest.param(subprocess.PIPE, "/dev/full", None, 1, "write standard output", "No space left on device",
-                 id="stdout full"),
-    pytest.param("/dev/null", subprocess.PIPE, None, 0, None, None, id="stdin empty"),
+    pytest.param(None, PIPE, "<&-", 1, READ, target.READ_FAILURES["closed"], id="stdin closed", marks=CLOSED),
+    pytest.param(("/", os.O_RDONLY), PIPE, None, 1, READ, target.READ_FAILURES["a directory"],
+                 id="stdin a directory"),
+    pytest.param(("/dev/null", os.O_WRONLY), PIPE, None, 1, READ, target.READ_FAILURES["write-only"],
+                 id="stdin write-only"),
+    pytest.param(PIPE, None, ">&-", 1, WRITE, target.WRITE_FAILURES["closed"], id="stdout closed", marks=CLOSED),
+    pytest.param(PIPE, ("/dev/full", os.O_WRONLY), None, 1, WRITE, "No space left on device", id="stdout full"),
+    pytest.param(("/dev/null", os.O_RDONLY), PIPE, None, 0, None, None, id="stdin empty"),
 ]
 
 
-def failure_line(what, cause=None):
-    """The one line the program writes when what failed, as a pattern."""
-    return re.escape(target.on_screen(f"palindrome: cannot {what}: ")) + (
-        re.escape(target.on_screen(f"{cause}\n")) if cause else r"[^\n]+" + re.escape(target.on_screen("\n")))
+def failure_line(what, cause):
+    """The one line the program writes when what failed, for cause."""
+    return target.on_screen(f"palindrome: cannot {what}: {cause}\n")
 
 
 @pytest.mark.parametrize("stdin, stdout, closing, status, failed, cause", ENVIRONMENT)
 def test_faults_of_the_standard_streams_end_at_once(stdin, stdout, closing, status, failed, cause):
     files = []
-    if isinstance(stdin, str):
-        stdin = os.open(stdin, os.O_RDONLY)
+    if isinstance(stdin, tuple):
+        stdin = os.open(*stdin)
         files.append(stdin)
-    if isinstance(stdout, str):
-        stdout = os.open(stdout, os.O_WRONLY)
+    if isinstance(stdout, tuple):
+        stdout = os.open(*stdout)
         files.append(stdout)
     command = target.command()
     if closing:
@@ -157,12 +163,9 @@ def test_faults_of_the_standard_streams_end_at_once(stdin, stdout, closing, stat
         if proc.stdin:
             proc.stdin.close()
     assert proc.returncode == status
-    if failed:
-        assert re.fullmatch(failure_line(failed, cause), err), err
-    else:
-        assert err == ""
+    assert err == (failure_line(failed, cause) if failed else "")
     if out is not None:
-        assert target.from_screen(out) == TITLE + LENGTH_PROMPT + FAREWELL
+        assert target.from_screen(out) == session([P])
 
 
 # A session of two turns as the program writes it, one flush at a time, each
@@ -222,4 +225,4 @@ def test_output_lost_at_any_write_ends_the_run_at_once(lost_at):
         assert (proc.returncode, err) == (0, "")
     else:
         assert proc.returncode == 1
-        assert re.fullmatch(failure_line("write standard output", target.BROKEN_PIPE), err), err
+        assert err == failure_line(WRITE, target.WRITE_FAILURES["broken pipe"])
