@@ -1,8 +1,8 @@
-#!/usr/bin/python3
 """What a learner waits for in the browser: palindrome.html in headless
 Chromium, from file://.
 
-  bench/browser.py [PAGE]      (default build/web/palindrome.html)
+  /usr/bin/python3 -m bench.browser PAGE     (from the top of the sources,
+                                             as bench/run does)
 
 measure(page) returns rows (name, figure, goal, met):
   1. the file's size, against 500 KB;
@@ -20,10 +20,7 @@ import sys
 import time
 from pathlib import Path
 
-ROOT = Path(__file__).resolve().parent.parent
-sys.path.insert(0, str(ROOT / "tests"))
-
-import browsers  # noqa: E402
+from tests import browsers
 
 # Goals, in bytes and milliseconds.
 SIZE_GOAL = 500_000
@@ -118,8 +115,9 @@ def measure(page, loads=5, keys="abcdefghijklmnopqrst"):
 
 
 def main():
-    page = sys.argv[1] if len(sys.argv) > 1 else ROOT / "build" / "web" / "palindrome.html"
-    rows = measure(page)
+    if len(sys.argv) != 2:
+        sys.exit("usage: /usr/bin/python3 -m bench.browser PAGE")
+    rows = measure(sys.argv[1])
     line = "{:46} {:>10}  {:10} {}"
     print(line.format("in headless Chromium", "figure", "goal", "met"))
     for name, figure, goal, met in rows:
