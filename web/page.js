@@ -51,12 +51,12 @@
   let recalled = 0;
   let draft = "";
 
-  // The log is one text: the program's output and the lines sent, in the
-  // order they came, as a console shows them.
-  const shown = log.appendChild(document.createTextNode(""));
+  // The log holds the program's output and the lines sent, in the order
+  // they came, as a console shows them: a text node for each, so that
+  // assistive technology reads out what was added, not the whole log.
   let scrolling = false;
   function write(text) {
-    shown.appendData(text);
+    log.append(text);
     // The newest line in view, once a frame however much comes.
     if (!scrolling) {
       scrolling = true;
@@ -161,7 +161,7 @@
   // Up and Down: the lines sent earlier, and back to what was being typed.
   function recall(step) {
     const to = recalled + step;
-    if (to < 0 || to > sent.length) {
+    if (ended || to < 0 || to > sent.length) {
       return;
     }
     if (recalled === sent.length) {
@@ -205,20 +205,12 @@
       insertLines(text);
     }
   });
-  // What comes without a paste event: a line break a keyboard inserts as
-  // text, or dropped text of several lines.  A single-line field would
-  // otherwise drop the line breaks.
+  // What comes without a paste event: a line break that a keyboard or
+  // dictation inserts as text, or dropped text of several lines.  A
+  // single-line field would drop the line breaks.
   field.addEventListener("beforeinput", (event) => {
-    if (!event.cancelable) {
-      return;
-    }
-    if (event.inputType === "insertLineBreak" || event.inputType === "insertParagraph") {
-      event.preventDefault();
-      enter();
-      return;
-    }
     const text = event.data || (event.dataTransfer ? event.dataTransfer.getData("text/plain") : "");
-    if (/[\r\n]/.test(text)) {
+    if (event.cancelable && /[\r\n]/.test(text)) {
       event.preventDefault();
       insertLines(text);
     }
@@ -249,6 +241,8 @@
     ended = false;
     field.readOnly = false;
     setField("");
+    recalled = sent.length;
+    draft = "";
     endNotice.hidden = true;
     if (worker !== null) {
       // The last run stays above the new one, as in a console: one Enter
@@ -257,7 +251,6 @@
     }
     const current = new Worker(workerSource);
     worker = current;
-    // At once: input posted before the handler exists would be lost.
     current.onmessage = (event) => {
       if (current !== worker) {
         return;
@@ -307,7 +300,8 @@
   }
 
   restartButton.addEventListener("click", restart);
-
+  // A click on the button leaves the keys where they were, in the field.
+  sourceButton.addEventListener("mousedown", (event) => event.preventDefault());
   // The program's source, beside or below the console; a second press
   // hides it.
   sourceButton.addEventListener("click", () => {
