@@ -1,6 +1,6 @@
 # Where an install puts the program and its texts, and the downloads cpack
-# makes of that install.  The web build installs its page alone and packs
-# it as it is (web/CMakeLists.txt).
+# makes of that install.  The web build installs its page alone
+# (web/CMakeLists.txt).
 
 include(GNUInstallDirs)
 # The learners' text names the downloads of this version.  A Windows folder
@@ -34,9 +34,14 @@ endif()
 # palindrome-<version>-Linux.tar.gz and -macOS.tar.gz from the others.  The
 # zip holds the files at its top, since Windows' "Extract all" already makes
 # a folder named after it; a tar.gz keeps a top folder of its own, as Unix
-# users expect.
+# users expect.  The web build's download is its page as it is, opened by
+# the learner with no unpacking: cpack's External generator stages it, and
+# web/cpack-page.cmake hands it on.
 if(EMSCRIPTEN)
-  # Set by web/CMakeLists.txt.
+  set(CPACK_GENERATOR External)
+  set(CPACK_EXTERNAL_ENABLE_STAGING ON)
+  set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${PROJECT_SOURCE_DIR}/web/cpack-page.cmake)
+  set(CPACK_SYSTEM_NAME web)
 elseif(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
