@@ -194,8 +194,6 @@ class SeleniumEngine:
 class Chromium(SeleniumEngine):
     """Debian's chromium, headless, with the DevTools protocol at hand."""
 
-    narrowest = 320
-
     def __init__(self):
         from selenium import webdriver
 
@@ -237,10 +235,7 @@ class Chromium(SeleniumEngine):
 
 class WebKit(SeleniumEngine):
     """WebKitGTK has no headless mode: without a display its browser cannot
-    start, and the driver then waits without an error.  Its MiniBrowser's
-    window is no narrower than 447 CSS pixels."""
-
-    narrowest = 447
+    start, and the driver then waits without an error."""
 
     def __init__(self):
         from selenium import webdriver
@@ -277,8 +272,6 @@ class Firefox:
     """firefox-esr through the node bridge.  puppeteer starts the browser in
     a group of its own; the bridge tells its process id, so that group is
     ended here too, whatever happens to the bridge."""
-
-    narrowest = 320
 
     def __init__(self, node_modules):
         self.name = "firefox"

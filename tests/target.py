@@ -12,6 +12,7 @@ harness.skip_if() makes it a mark.
 import ctypes
 import os
 import shlex
+import shutil
 import time
 
 # What CTest tells (tests/CMakeLists.txt): the program, how it is started
@@ -223,16 +224,15 @@ GENERATOR = _MicrosoftRand() if WINDOWS else _MuslRand() if WEB else _LibcRand()
 if WINDOWS:
     INSTALLED_PROGRAM = "palindrome.exe"
     INSTALLED_LICENCE = "LICENSE.txt"
+    INSTALLED_LEARNERS_TEXT = "LIESMICH.txt"
+    INSTALLED_MANUAL_PAGE = None
     # The static program holds code of others, whose notices travel with it.
     INSTALLED_NOTICES = "THIRD-PARTY-NOTICES.txt"
-    INSTALLED_LEARNERS_TEXT = "LIESMICH.txt"
-    INSTALLED_FILES = {INSTALLED_PROGRAM, INSTALLED_LEARNERS_TEXT, INSTALLED_LICENCE, INSTALLED_NOTICES}
     DOWNLOAD = f"palindrome-{VERSION}-win64.zip"
     DOWNLOAD_TOP = ""
 elif WEB:
-    INSTALLED_PROGRAM = INSTALLED_LICENCE = f"palindrome-{VERSION}.html"
-    INSTALLED_LEARNERS_TEXT = None
-    INSTALLED_FILES = {INSTALLED_PROGRAM}
+    INSTALLED_PROGRAM = INSTALLED_LICENCE = INSTALLED_NOTICES = f"palindrome-{VERSION}.html"
+    INSTALLED_LEARNERS_TEXT = INSTALLED_MANUAL_PAGE = None
     DOWNLOAD = INSTALLED_PROGRAM
     DOWNLOAD_TOP = ""
 else:
@@ -240,14 +240,18 @@ else:
     INSTALLED_LICENCE = "share/doc/palindrome/LICENSE"
     INSTALLED_LEARNERS_TEXT = "share/doc/palindrome/LIESMICH"
     INSTALLED_MANUAL_PAGE = "share/man/man6/palindrome.6"
-    INSTALLED_FILES = {INSTALLED_PROGRAM, INSTALLED_MANUAL_PAGE, INSTALLED_LEARNERS_TEXT, INSTALLED_LICENCE}
+    INSTALLED_NOTICES = None
     DOWNLOAD = f"palindrome-{VERSION}-Linux.tar.gz"
     DOWNLOAD_TOP = f"palindrome-{VERSION}-Linux/"
+INSTALLED_FILES = {INSTALLED_PROGRAM, INSTALLED_LICENCE, INSTALLED_LEARNERS_TEXT, INSTALLED_MANUAL_PAGE,
+                   INSTALLED_NOTICES} - {None}
 
 NO_MANUAL_PAGE = "only a Unix install has a manual page" if WINDOWS or WEB else None
 NO_LEARNERS_TEXT = "the page is all a learner gets" if WEB else None
 NO_ARCHIVE = "the web build's download is its page as built, no archive" if WEB else None
 NO_SYMBOL_TABLE = "a page holds JavaScript, no symbol table" if WEB else None
+NO_RUN_HERE = "the page runs in the browsers' suite" if WEB else None
+NO_PAGE = "only the web build installs a page" if not WEB else None
 
 # What the Linux download asks of the system it runs on: glibc 2.34 (Debian
 # 12, Ubuntu 22.04, Fedora 35) and GCC 4.2's libstdc++ (GLIBCXX_3.4.9),
@@ -275,4 +279,6 @@ NO_NOTICED_CODE = "only the Windows program holds code of others statically" if 
 
 # The checks that configure the sources for compilers not at hand are the
 # native builds' to run: the Windows build's suites take longest already.
+# The MinGW compiler they configure with is at hand where it is installed.
 NO_CONFIGURE_CHECKS = "the native builds run these" if WINDOWS or WEB else None
+NO_MINGW = "MinGW-w64 is not installed" if not shutil.which("x86_64-w64-mingw32-g++-win32") else None

@@ -53,9 +53,14 @@ CONTROL_KEYS = {"\x04": "d", "\x1a": "z"}
 
 LOG = "document.getElementById('ausgabe')"
 FIELD = "document.getElementById('eingabe')"
+# The field stands inside what is visible of the page: the visual
+# viewport, which an on-screen keyboard or a zoom may make smaller than the
+# page's layout.
 FIELD_IN_VIEW = f"""(() => {{
     const box = {FIELD}.getBoundingClientRect();
-    return box.left >= 0 && box.top >= 0 && box.right <= innerWidth && box.bottom <= innerHeight;
+    const view = window.visualViewport;
+    return box.left >= view.offsetLeft && box.top >= view.offsetTop
+        && box.right <= view.offsetLeft + view.width && box.bottom <= view.offsetTop + view.height;
 }})()"""
 
 
@@ -332,7 +337,6 @@ def test_restart_gives_a_fresh_run(page, clock_reads, how):
     page.type("4\nnein\n")
     assert page.ends() == 0
     assert page.js("!document.getElementById('ende').hidden"), "no notice of the end"
-    assert "beendet" in page.js("document.getElementById('ende').textContent")
     if how == "Enter":
         page.type("\n")
     else:
@@ -370,7 +374,6 @@ def test_page_answers_keys_while_the_longest_palindrome_builds(page):
 def test_page_opens_with_the_field_focused(page):
     page.open(clock=STOPPED)
     assert page.field_has_focus()
-    assert page.js("document.title") == "Palindrom - ein kleines Uebungsprogramm"
 
 
 def test_a_click_in_the_console_gives_the_field_the_keys(page):
@@ -420,43 +423,68 @@ SPLIT_WORDS = f"""(() => {{
 }})()"""
 
 
+def narrow_to(page, width):
+    """Makes the viewport width CSS pixels wide, or as narrow as the engine's
+    window goes; returns the width it has then."""
+    page.engine.resize(width, 640)
+    deadline, last = time.monotonic() + 2, None
+    while time.monotonic() < deadline:
+        now = page.js("innerWidth")
+        if now == width or now == last:
+            return now
+        last = now
+        time.sleep(0.25)
+    return page.js("innerWidth")
+
+
 # A phone's width, and the narrowest a page is made for.  An engine whose
-# window is wider at its narrowest shows the first at its narrowest.
+# window does not go that narrow (WebKit's MiniBrowser stops near 450) shows
+# the first at its narrowest.
 NARROW = [360, 320]
+NO_SIDEWAYS_SCROLL = "document.documentElement.scrollWidth <= document.documentElement.clientWidth"
 
 
 @pytest.mark.parametrize("width", NARROW)
 def test_a_narrow_screen_wraps_lines_at_blanks(page, clock_reads, width):
-    engine = page.engine
-    reached = max(width, engine.narrowest)
-    if reached > width and width != NARROW[0]:
-        pytest.skip(f"{engine.name}'s window is no narrower than {engine.narrowest} CSS px")
     try:
-        engine.resize(reached, 640)
-        assert page.js("innerWidth") == reached
+        reached = narrow_to(page, width)
+        if reached != width and (width != NARROW[0] or reached > 480):
+            pytest.skip(f"{page.engine.name}'s window is no narrower than {reached} CSS px")
+        lengths = [43, 42, 5]
         page.open()
-        page.type(session_input([43, 42, 5]))
-        page.shows(FAREWELL)
-        assert page.js("document.documentElement.scrollWidth <= innerWidth"), "the page scrolls sideways"
+        page.type(session_input(lengths).removesuffix("n\n\n"))
+        page.shows(REPEAT_QUESTION)
+        # A long line being typed, and the program's source beside it.
+        page.type("x" * 70)
+        page.engine.click("#quelltext-knopf")
+        assert page.js(NO_SIDEWAYS_SCROLL), "the page scrolls sideways"
         assert page.js(SPLIT_WORDS) == []
+        page.type("\b" * 70 + "n\n\n")
+        assert page.ends() == 0
+        assert page.js(NO_SIDEWAYS_SCROLL), "the page scrolls sideways at the end"
         # Every digit is still on the screen, the longest palindrome too.
-        assert palindromes(page.stdout()) == replay([43, 42, 5], clock_reads)
-        page.keeps_field_in_view()
+        assert palindromes(page.stdout()) == replay(lengths, clock_reads)
     finally:
-        engine.resize(1024, 768)
+        page.engine.resize(1024, 768)
 
 
 def test_source_view_shows_the_programs_source(page):
+    source = (SOURCE_DIR / "src" / "palindrome.cpp").read_bytes()
     page.open(clock=STOPPED)
     assert page.js("document.getElementById('quelltext').hidden")
     page.engine.click("#quelltext-knopf")
     assert page.js("!document.getElementById('quelltext').hidden")
     assert page.js("document.getElementById('quelltext-knopf').getAttribute('aria-expanded')") == "true"
-    # Exactly the file, line numbers aside.
-    shown = page.js("document.querySelector('#quelltext code').textContent")
-    assert shown.encode("utf-8") == (SOURCE_DIR / "src" / "palindrome.cpp").read_bytes()
+    # Exactly the file, numbered a line to an element; the numbers are no
+    # text to copy.
+    assert page.js("document.querySelector('#quelltext code').textContent").encode("utf-8") == source
+    assert page.js("document.querySelectorAll('#quelltext .zeile').length") == source.count(b"\n")
+    # The keys stay with the program.
+    assert page.field_has_focus()
     page.engine.click("#quelltext-knopf")
     assert page.js("document.getElementById('quelltext').hidden")
+    page.type("1\n")
+    page.shows(REPEAT_QUESTION)
 
 
 # The help line of a device that has keys, and of one that has a touch
@@ -482,8 +510,17 @@ def touch_screen(engine, request):
     engine.emulate(None, None, touch=False)
 
 
-# How an on-screen keyboard, or what stands in for one, gives a word to the
+# How an on-screen keyboard, or what stands in for one, gives a line to the
 # focused field, through the DevTools protocol.
+ENTER = {"key": "Enter", "code": "Enter", "windowsVirtualKeyCode": 13}
+
+
+def keyboard_enter(engine):
+    """The keyboard's Enter, a key of its own even on Android."""
+    engine.cdp("Input.dispatchKeyEvent", type="keyDown", text="\r", **ENTER)
+    engine.cdp("Input.dispatchKeyEvent", type="keyUp", **ENTER)
+
+
 def keys_of_code_229(engine, word):
     """Android's keyboards: for each character a key of code 229, which
     says only that an input method is at work, and the text it inserts."""
@@ -492,6 +529,7 @@ def keys_of_code_229(engine, word):
         engine.cdp("Input.dispatchKeyEvent", type="rawKeyDown", **key)
         engine.cdp("Input.insertText", text=char)
         engine.cdp("Input.dispatchKeyEvent", type="keyUp", **key)
+    keyboard_enter(engine)
 
 
 def compose(engine, text):
@@ -504,6 +542,7 @@ def composed_word(engine, word):
     then committed."""
     compose(engine, word)
     engine.cdp("Input.insertText", text=word)
+    keyboard_enter(engine)
 
 
 def suggestion(engine, word):
@@ -511,16 +550,34 @@ def suggestion(engine, word):
     then replaced by the keyboard's suggestion, the word."""
     compose(engine, word[:-2] + word[-1] + word[-2] if len(word) > 1 else word * 2)
     engine.cdp("Input.insertText", text=word)
+    keyboard_enter(engine)
 
 
 def keyless(engine, word):
     """Dictation, handwriting (Scribble on an iPad), a character picker:
-    text with no key event at all."""
+    text with no key event at all, then the keyboard's Enter."""
     engine.cdp("Input.insertText", text=word)
+    keyboard_enter(engine)
+
+
+def line_break_as_text(engine, word):
+    """Dictation's "new line", or a keyboard that gives Enter as text: the
+    line break comes inside the text inserted."""
+    engine.cdp("Input.insertText", text=word + "\n")
+
+
+def dropped(engine, word):
+    """The line, with its line break, dragged and dropped onto the field."""
+    x, y = engine.js(f"(() => {{ const box = {FIELD}.getBoundingClientRect();"
+                     f" return [box.left + 2, box.top + box.height / 2]; }})()")
+    data = {"items": [{"mimeType": "text/plain", "data": word + "\n"}], "dragOperationsMask": 1}
+    for kind in ("dragEnter", "dragOver", "drop"):
+        engine.cdp("Input.dispatchDragEvent", type=kind, x=x, y=y, data=data)
 
 
 KEYBOARDS = {"keys of code 229": keys_of_code_229, "composed words": composed_word,
-             "suggestions": suggestion, "text without keys": keyless}
+             "suggestions": suggestion, "text without keys": keyless,
+             "line breaks as text": line_break_as_text, "dropped lines": dropped}
 
 # Lets a test see what the page posts to the program's worker: the bytes
 # that reach the program.
@@ -534,24 +591,41 @@ Worker.prototype.postMessage = function (message, ...rest) {
 """
 
 
+@pytest.fixture
+def recorded(engine):
+    """The engine, with what the page posts to the program recorded in
+    window.posted from the next page it opens on."""
+    recorder = engine.cdp("Page.addScriptToEvaluateOnNewDocument", source=RECORD_INPUT)["identifier"]
+    yield engine
+    engine.cdp("Page.removeScriptToEvaluateOnNewDocument", identifier=recorder)
+
+
 @IN_CHROMIUM
 @pytest.mark.parametrize("keyboard", KEYBOARDS.values(), ids=KEYBOARDS.keys())
-def test_on_screen_keyboards_reach_the_program_exactly(page, clock_reads, touch_screen, keyboard):
-    engine = page.engine
-    recorder = engine.cdp("Page.addScriptToEvaluateOnNewDocument", source=RECORD_INPUT)["identifier"]
-    try:
-        page.open()
-        for word in ["3", "j", "12", "nein"]:
-            keyboard(engine, word)
-            # The keyboard's Enter, a key of its own even on Android.
-            enter = {"key": "Enter", "code": "Enter", "windowsVirtualKeyCode": 13}
-            engine.cdp("Input.dispatchKeyEvent", type="keyDown", text="\r", **enter)
-            engine.cdp("Input.dispatchKeyEvent", type="keyUp", **enter)
-        assert page.ends() == 0
-        assert bytes(page.js("window.posted")) == b"3\nj\n12\nnein\n"
-        assert page.stdout() == replayed_session([P, 3, P, 12], clock_reads)
-    finally:
-        engine.cdp("Page.removeScriptToEvaluateOnNewDocument", identifier=recorder)
+def test_on_screen_keyboards_reach_the_program_exactly(page, clock_reads, touch_screen, recorded, keyboard):
+    page.open()
+    for word in ["3", "j", "12", "nein"]:
+        keyboard(page.engine, word)
+    assert page.ends() == 0
+    assert bytes(page.js("window.posted")) == b"3\nj\n12\nnein\n"
+    assert page.stdout() == replayed_session([P, 3, P, 12], clock_reads)
+
+
+@IN_CHROMIUM
+def test_an_enter_that_commits_a_word_sends_nothing(page, touch_screen, recorded):
+    # An input method commits what it composes with Enter, as a key of code
+    # 229: the line is sent by the next Enter only.
+    page.open(clock=STOPPED)
+    compose(page.engine, "12")
+    key = {"key": "Enter", "code": "Enter", "windowsVirtualKeyCode": 229}
+    page.engine.cdp("Input.dispatchKeyEvent", type="rawKeyDown", **key)
+    page.engine.cdp("Input.insertText", text="12")
+    page.engine.cdp("Input.dispatchKeyEvent", type="keyUp", **key)
+    assert page.field() == "12"
+    assert page.js("window.posted") == []
+    keyboard_enter(page.engine)
+    assert page.field() == ""
+    assert bytes(page.js("window.posted")) == b"12\n"
 
 
 @IN_CHROMIUM

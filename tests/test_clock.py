@@ -1,8 +1,9 @@
 """The clocks the program meets: on the real clock each digit waits for a
 later second and a short build does not wait at all, and the tests' fake
 clock is not fooled by what earlier processes left behind.  These time the
-program or plant files for the process ids to come, so CTest runs them with
-nothing beside them (the label "alone")."""
+program or plant files for the process ids to come, so CTest runs this
+suite with nothing beside it (RUN_SERIAL, for the suites labelled
+"alone")."""
 
 import os
 import time

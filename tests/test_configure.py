@@ -6,7 +6,6 @@ compilers no test here can run, so they are read from what CMake itself
 says of the configured build."""
 
 import json
-import shutil
 import subprocess
 
 import pytest
@@ -50,9 +49,7 @@ REFUSALS = [
     pytest.param(VISUAL_STUDIO, "PALINDROME_SANITIZE", id="sanitizers-visual-studio"),
     pytest.param(VISUAL_STUDIO, "PALINDROME_COVERAGE", id="coverage-visual-studio"),
     # MinGW's GCC is GCC, but without a sanitizer runtime.
-    pytest.param(MINGW_GCC, "PALINDROME_SANITIZE", id="sanitizers-mingw-gcc",
-                 marks=pytest.mark.skipif(not shutil.which("x86_64-w64-mingw32-g++-win32"),
-                                          reason="MinGW-w64 is not installed")),
+    pytest.param(MINGW_GCC, "PALINDROME_SANITIZE", id="sanitizers-mingw-gcc", marks=skip_if(target.NO_MINGW)),
 ]
 
 

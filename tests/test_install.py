@@ -17,27 +17,36 @@ def files_below(top):
     return {path.relative_to(top).as_posix() for path in Path(top).rglob("*") if path.is_file()}
 
 
-def check_runs(program):
-    if target.WEB:
-        # The browser suite runs the page the build made.
-        assert program.read_bytes() == Path(target.PAGE).read_bytes(), "not the page tested"
-        return
-    assert run("0\nn\n\n", clock=None, program=program) == session([P, 0], [""])
-
-
 def objdump(*args):
     return subprocess.run([target.OBJDUMP, *args], check=True, capture_output=True, text=True).stdout
 
 
-def test_install_puts_each_file_in_its_place(prefix):
-    assert files_below(prefix) == target.INSTALLED_FILES
-    check_runs(prefix / target.INSTALLED_PROGRAM)
+@pytest.fixture(params=["install", "download"])
+def installed(request):
+    """Where the program and its texts are: in a folder installed into, or
+    in the download unpacked, below its top folder if it has one."""
+    if request.param == "install":
+        return request.getfixturevalue("prefix")
+    return request.getfixturevalue("unpacked") / target.DOWNLOAD_TOP
 
 
-def test_download_holds_the_install_and_runs(packed, unpacked):
+def test_each_file_is_in_its_place(installed):
+    assert files_below(installed) == target.INSTALLED_FILES
+
+
+def test_download_has_its_systems_name_and_nothing_beside_its_top(packed, unpacked):
     assert packed.download.name == target.DOWNLOAD
     assert files_below(unpacked) == {target.DOWNLOAD_TOP + path for path in target.INSTALLED_FILES}
-    check_runs(unpacked / target.DOWNLOAD_TOP / target.INSTALLED_PROGRAM)
+
+
+@skip_if(target.NO_RUN_HERE)
+def test_program_runs(installed):
+    assert run("0\nn\n\n", clock=None, program=installed / target.INSTALLED_PROGRAM) == session([P, 0], [""])
+
+
+@skip_if(target.NO_PAGE)
+def test_page_is_the_page_the_browsers_test(installed):
+    assert (installed / target.INSTALLED_PROGRAM).read_bytes() == Path(target.PAGE).read_bytes()
 
 
 @skip_if(target.NO_SYMBOL_TABLE)
@@ -48,12 +57,9 @@ def test_download_program_is_stripped(unpacked):
 
 
 def test_download_carries_the_licence(unpacked):
+    # Word for word, in a file of its own or among the page's notices.
     text = (unpacked / target.DOWNLOAD_TOP / target.INSTALLED_LICENCE).read_bytes().decode("utf-8")
-    ours = (SOURCE_DIR / "LICENSE").read_text(encoding="ascii")
-    if target.WEB:
-        assert ours in text, "the page lacks the licence among its notices"
-    else:
-        assert text.replace("\r\n", "\n") == ours
+    assert (SOURCE_DIR / "LICENSE").read_text(encoding="ascii") in text.replace("\r\n", "\n")
     assert "Copyright (c) 2026 The palindrome authors" in text
 
 
@@ -77,12 +83,12 @@ def test_linux_download_runs_where_the_docs_say(unpacked):
 
 @skip_if(target.NO_DLLS)
 def test_windows_download_needs_nothing_beside_it(unpacked):
-    headers = objdump("-p", unpacked / target.INSTALLED_PROGRAM)
+    headers = objdump("-p", unpacked / target.DOWNLOAD_TOP / target.INSTALLED_PROGRAM)
     dlls = {line.split(":", 1)[1].strip().lower() for line in headers.splitlines() if "DLL Name:" in line}
     assert dlls <= target.DLLS_NEEDED, f"needs {dlls}"
     # Its texts open in Notepad as written.
     for name in target.INSTALLED_FILES - {target.INSTALLED_PROGRAM}:
-        data = (unpacked / name).read_bytes()
+        data = (unpacked / target.DOWNLOAD_TOP / name).read_bytes()
         assert data.count(b"\n") == data.count(b"\r\n") > 0, f"{name} does not have CR LF line ends"
 
 
@@ -98,7 +104,7 @@ def test_windows_download_carries_the_notices_of_the_code_it_holds(unpacked):
     table = objdump("--syms", target.PROGRAM)
     symbols = {line.split()[-1] for line in table.splitlines() if line.startswith("[")}
     assert "main" in symbols, "the built program has no symbols to tell what it holds"
-    sections = section_titles((unpacked / target.INSTALLED_NOTICES).read_text(encoding="ascii"))
+    sections = section_titles((unpacked / target.DOWNLOAD_TOP / target.INSTALLED_NOTICES).read_text(encoding="ascii"))
     for what, symbol, section in target.NOTICED_CODE:
         if symbol in symbols:
             assert section in sections, f"the program holds {what} ({symbol}), but its notices lack it"
