@@ -337,6 +337,7 @@ def test_restart_gives_a_fresh_run(page, clock_reads, how):
     page.type("4\nnein\n")
     assert page.ends() == 0
     assert page.js("!document.getElementById('ende').hidden"), "no notice of the end"
+    assert "beendet" in page.js("document.getElementById('ende').textContent")
     if how == "Enter":
         page.type("\n")
     else:
@@ -374,6 +375,7 @@ def test_page_answers_keys_while_the_longest_palindrome_builds(page):
 def test_page_opens_with_the_field_focused(page):
     page.open(clock=STOPPED)
     assert page.field_has_focus()
+    assert page.js("document.title") == "Palindrom - ein kleines Uebungsprogramm"
 
 
 def test_a_click_in_the_console_gives_the_field_the_keys(page):
