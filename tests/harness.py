@@ -40,7 +40,6 @@ CLOCK_START = calendar.timegm((2026, 1, 1, 0, 0, 0))
 TIMEOUT = 10
 
 
-
 def skip_if(reason):
     """A mark that skips a test where target.py gives a reason it cannot
     apply on this system (None where it can)."""

@@ -30,11 +30,11 @@ def installed(request):
     return request.getfixturevalue("unpacked") / target.DOWNLOAD_TOP
 
 
-def test_each_file_is_in_its_place(installed):
-    assert files_below(installed) == target.INSTALLED_FILES
+def test_install_puts_each_file_in_its_place(prefix):
+    assert files_below(prefix) == target.INSTALLED_FILES
 
 
-def test_download_has_its_systems_name_and_nothing_beside_its_top(packed, unpacked):
+def test_download_holds_the_install_below_its_top_and_has_its_systems_name(packed, unpacked):
     assert packed.download.name == target.DOWNLOAD
     assert files_below(unpacked) == {target.DOWNLOAD_TOP + path for path in target.INSTALLED_FILES}
 
