@@ -1,31 +1,27 @@
 // Builds palindrome.html, one file that needs nothing beside it: the page
 // template with its style and script, the program's JavaScript (as text,
-// from which the page makes its worker), its C++ source for the page's
-// source view, and the notices, written into it.
+// from which the page makes its worker) with the index of each of the
+// program's own functions, its C++ source for the page's source view, the
+// licence and notices, and an icon, all written into it.  Every input is
+// named on the command line (web/CMakeLists.txt, which lists them once):
 //
-//   node make-page.mjs --program palindrome.js --source palindrome.cpp
-//                      --licence LICENSE --version 1.0.0 --out palindrome.html
-//
-// Its notices are the program's licence and THIRD-PARTY-NOTICES beside this
-// script (the runtime the compiled program holds).
+//   node make-page.mjs --template page.html --style page.css --script page.js
+//        --program palindrome.js --symbols palindrome.js.symbols
+//        --source palindrome.cpp --source-name src/palindrome.cpp
+//        --licence LICENSE --notices NOTICES --version 1.0.0
+//        --out palindrome.html
 
 import { readFileSync, renameSync, writeFileSync } from "node:fs";
-import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
+import { deflateSync } from "node:zlib";
 
-const here = dirname(fileURLToPath(import.meta.url));
+const inputs = ["template", "style", "script", "program", "symbols", "source", "source-name",
+  "licence", "notices", "version", "out"];
 const { values: options } = parseArgs({
-  options: {
-    program: { type: "string" },
-    source: { type: "string" },
-    licence: { type: "string" },
-    version: { type: "string", default: "" },
-    out: { type: "string" },
-  },
+  options: Object.fromEntries(inputs.map((name) => [name, { type: "string" }])),
 });
-for (const name of ["program", "source", "licence", "out"]) {
-  if (!options[name]) {
+for (const name of inputs) {
+  if (options[name] === undefined) {
     console.error(`make-page: --${name} is missing`);
     process.exit(2);
   }
@@ -42,19 +38,49 @@ function inline(name, text, closing) {
   return text;
 }
 
-// The program goes in as a string literal; escaping "<" keeps any markup
-// in it from meaning anything to the HTML parser.
-const program = JSON.stringify(read(options.program))
+// A value for a script: escaping "<" keeps any markup in it from meaning
+// anything to the HTML parser.
+const scriptValue = (value) => JSON.stringify(value)
   .replace(/</g, "\\u003c")
   .replace(/\u2028/g, "\\u2028")
   .replace(/\u2029/g, "\\u2029");
 
+const source = read(options.source);
+
+// The program's own functions: those defined at the start of a line of its
+// source, each with the lines from its head to its closing brace.
+const sourceLines = source.split(/(?<=\n)/);
+const functions = new Map();
+sourceLines.forEach((line, at) => {
+  const head = /^[A-Za-z_][\w:<>]*[\s*&]+(?:[\w:<>]+[\s*&]+)*(\w+)\([^;]*$/.exec(line);
+  if (head) {
+    const end = sourceLines.findIndex((other, below) => below > at && other.startsWith("}"));
+    functions.set(head[1], { first: at, last: end });
+  }
+});
+
+// Their index in the WebAssembly module, from the linker's symbol map
+// ("index:name", with blanks and parentheses escaped as \XX).  A function
+// the optimizer folded into its caller has none: the page then marks the
+// caller.  main's body is __original_main where main takes no arguments.
+const indices = {};
+for (const entry of read(options.symbols).split("\n")) {
+  const colon = entry.indexOf(":");
+  const name = entry.slice(colon + 1).replace(/\\([0-9a-f]{2})/g, (_, hex) => String.fromCharCode(parseInt(hex, 16)));
+  const own = /^(?:\(anonymous namespace\)::)?(\w+)\(/.exec(name);
+  const found = name === "__original_main" || name === "main" ? "main" : own && own[1];
+  if (found && functions.has(found)) {
+    indices[entry.slice(0, colon)] = found;
+  }
+}
 // The source as the text of the page's <code>, a line to an element, which
-// numbers it.
+// numbers it; a line that wraps goes on below its own indent.
 const escaped = (text) => text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
-const source = read(options.source)
-  .split(/(?<=\n)/)
-  .map((line) => `<span class="zeile">${escaped(line)}</span>`)
+const sourceView = sourceLines
+  .map((line) => {
+    const indent = /^ */.exec(line)[0].length;
+    return `<span class="zeile" style="--einzug:${indent}ch">${escaped(line)}</span>`;
+  })
   .join("");
 
 // Notices go into an HTML comment, word for word: nothing in them may end it.
@@ -65,19 +91,75 @@ function notice(name, text) {
   return text.trim();
 }
 
+// The icon, for the browser's tab and a tablet's home screen: a palindrome,
+// 121, in a console's blocky digits.  A PNG, written here.
+const GLYPHS = {
+  1: ["..#..", ".##..", "..#..", "..#..", "..#..", "..#..", ".###."],
+  2: [".###.", "#...#", "....#", "...#.", "..#..", ".#...", "#####"],
+};
+function icon(size = 180, scale = 9) {
+  const digits = ["1", "2", "1"];
+  const colours = { 1: [221, 221, 221], 2: [255, 204, 0] };
+  const width = digits.length * 5 * scale + (digits.length - 1) * scale;
+  const left = Math.floor((size - width) / 2);
+  const top = Math.floor((size - 7 * scale) / 2);
+  const rows = Buffer.alloc(size * (1 + 3 * size));
+  digits.forEach((digit, place) => {
+    GLYPHS[digit].forEach((row, y) => {
+      [...row].forEach((cell, x) => {
+        if (cell !== "#") {
+          return;
+        }
+        for (let dy = 0; dy < scale; dy++) {
+          for (let dx = 0; dx < scale; dx++) {
+            const px = left + place * 6 * scale + x * scale + dx;
+            const py = top + y * scale + dy;
+            rows.set(colours[digit], py * (1 + 3 * size) + 1 + 3 * px);
+          }
+        }
+      });
+    });
+  });
+  const crcTable = Array.from({ length: 256 }, (_, n) => {
+    for (let k = 0; k < 8; k++) {
+      n = n & 1 ? 0xedb88320 ^ (n >>> 1) : n >>> 1;
+    }
+    return n >>> 0;
+  });
+  const crc = (bytes) => (bytes.reduce((c, byte) => crcTable[(c ^ byte) & 0xff] ^ (c >>> 8), 0xffffffff) ^ 0xffffffff) >>> 0;
+  const chunk = (type, data) => {
+    const body = Buffer.concat([Buffer.from(type, "latin1"), data]);
+    const length = Buffer.alloc(4);
+    length.writeUInt32BE(data.length);
+    const check = Buffer.alloc(4);
+    check.writeUInt32BE(crc(body));
+    return Buffer.concat([length, body, check]);
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(size, 0);
+  header.writeUInt32BE(size, 4);
+  header.set([8, 2, 0, 0, 0], 8); // 8 bits a channel, RGB
+  const png = Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk("IHDR", header),
+    chunk("IDAT", deflateSync(rows, { level: 9 })), chunk("IEND", Buffer.alloc(0))]);
+  return "data:image/png;base64," + png.toString("base64");
+}
+
 const parts = {
   VERSION: options.version,
+  ICON: icon(),
   LICENSE: notice("the licence", read(options.licence)),
-  NOTICES: notice("THIRD-PARTY-NOTICES", read(join(here, "THIRD-PARTY-NOTICES"))),
-  PAGE_CSS: inline("page.css", read(join(here, "page.css")), "</style"),
-  SOURCE: source,
-  PROGRAM: program,
-  PAGE_JS: inline("page.js", read(join(here, "page.js")), "</script"),
+  NOTICES: notice("the notices", read(options.notices)),
+  PAGE_CSS: inline("the page's style", read(options.style), "</style"),
+  SOURCE_NAME: escaped(options["source-name"]),
+  SOURCE: sourceView,
+  PROGRAM: scriptValue(read(options.program)),
+  FUNCTIONS: scriptValue(indices),
+  PAGE_JS: inline("the page's script", read(options.script), "</script"),
 };
 
-const page = read(join(here, "page.html")).replace(/@([A-Z_]+)@/g, (whole, name) => {
+const page = read(options.template).replace(/@([A-Z_]+)@/g, (whole, name) => {
   if (!(name in parts)) {
-    throw new Error(`page.html names an unknown part ${whole}`);
+    throw new Error(`the template names an unknown part ${whole}`);
   }
   return parts[name];
 });

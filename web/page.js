@@ -2,15 +2,18 @@
 // What the program writes goes into a log; what the learner types goes
 // into a native text field behind it, where the browser does all the
 // editing, whatever the device types with: keys, an on-screen keyboard,
-// dictation, handwriting or paste.  Enter sends the field's line.  The
-// program runs in a Web Worker, so that its busy wait for the clock never
-// freezes the page.  PROGRAM, the program's JavaScript as text, is set by
-// the build.
+// dictation, handwriting or paste.  The field's form sends its line: every
+// Enter a keyboard gives, its action key too, reaches the page as the
+// form's submission.  The program runs in a Web Worker, so that its wait
+// for the clock never freezes the page.  PROGRAM, the program's
+// JavaScript as text, and FUNCTIONS, its own functions by their index in
+// its WebAssembly, are set by the build.
 "use strict";
 
 (function () {
   const main = document.querySelector("main");
   const log = document.getElementById("ausgabe");
+  const form = document.getElementById("zeile");
   const field = document.getElementById("eingabe");
   const endNotice = document.getElementById("ende");
   const endText = document.getElementById("ende-text");
@@ -23,28 +26,40 @@
   // Windows console reads it.
   const CTRL_Z = "\u241a";
 
+  const CANNOT_START = "Das Programm kann hier nicht starten: Die Seite, ueber die du diese " +
+    "Datei geoeffnet hast, verbietet ihr, Programme im Hintergrund laufen zu lassen. Lade " +
+    "die Datei herunter und oeffne sie von dort im Browser, oder frage deine Lehrkraft.";
+
   // What the program wrote, byte for byte (as latin-1 strings), and how it
   // ended: what the page's elements cannot tell.
   const state = { stdout: "", stderr: "", status: null };
   window.palindrome = state;
 
+  // What went wrong: the page's own faults stay, a program's failure goes
+  // with a new start.
   const errors = [];
-  function showError(text) {
-    errors.push("Fehler: " + String(text));
-    errorBox.textContent = errors.join("\n");
-    errorBox.hidden = false;
+  function showErrors() {
+    errorBox.textContent = errors.map((error) => error.text).join("\n");
+    errorBox.hidden = errors.length === 0;
   }
-  window.addEventListener("error", (event) => showError(event.message));
-  window.addEventListener("unhandledrejection", (event) => showError(event.reason));
+  function showError(text, ofProgram = false) {
+    errors.push({ text: String(text), ofProgram });
+    showErrors();
+  }
+  window.addEventListener("error", (event) => showError("Fehler: " + event.message));
+  window.addEventListener("unhandledrejection", (event) => showError("Fehler: " + event.reason));
 
   // The clock is only set when the address asks for it: a test's control.
   const clock = new URLSearchParams(location.search).get("clock");
+  const settings = clock === null ? { functions: FUNCTIONS } : { functions: FUNCTIONS, clock };
   const workerSource = URL.createObjectURL(new Blob(
-    [(clock === null ? "" : "var Module = " + JSON.stringify({ clock: clock }) + ";\n") + PROGRAM],
-    { type: "text/javascript" }));
+    ["var Module = " + JSON.stringify(settings) + ";\n" + PROGRAM], { type: "text/javascript" }));
 
   let worker = null;
-  let ended = false;
+  let runs = 0;
+  // The program's life: "starting" until its runtime is up, then
+  // "running", and "ended" or "failed" (it could not start here).
+  let life = "starting";
   // The lines sent, for Up and Down; recalled is the one shown, and draft
   // what stood in the field before the first Up.
   const sent = [];
@@ -68,7 +83,8 @@
   }
 
   function keepInView() {
-    (ended ? endNotice : field).scrollIntoView({ block: "nearest" });
+    const newest = { ended: endNotice, failed: errorBox }[life] || field;
+    newest.scrollIntoView({ block: "nearest" });
   }
 
   function latin1(bytes) {
@@ -117,22 +133,21 @@
     }
   }
 
+  // Enter: the line goes to the program; once it has ended, Enter starts
+  // it again.
   function enter() {
-    if (ended) {
+    if (life === "ended") {
       restart();
-      return;
+    } else if (life !== "failed") {
+      const line = field.value;
+      setField("");
+      submit(line, "\n");
     }
-    const line = field.value;
-    setField("");
-    submit(line, "\n");
   }
 
   // Ctrl-D: the line as it stands, without a line feed; on an empty line,
   // the end of input.
   function ctrlD() {
-    if (ended) {
-      return;
-    }
     if (field.value === "") {
       worker.postMessage({ end: true });
     } else {
@@ -145,9 +160,6 @@
   // Text of several lines (a paste, a drop, a keyboard's insert) is taken
   // line by line, as if typed with Enter between them.
   function insertLines(text) {
-    if (ended) {
-      return;
-    }
     const before = field.value.slice(0, field.selectionStart);
     const after = field.value.slice(field.selectionEnd);
     const lines = (before + text).split(/\r\n|\r|\n/);
@@ -161,7 +173,7 @@
   // Up and Down: the lines sent earlier, and back to what was being typed.
   function recall(step) {
     const to = recalled + step;
-    if (ended || to < 0 || to > sent.length) {
+    if (to < 0 || to > sent.length) {
       return;
     }
     if (recalled === sent.length) {
@@ -171,27 +183,39 @@
     setField(to === sent.length ? draft : sent[to]);
   }
 
+  // Every Enter of every keyboard: a key of code 13, one of code 229 that
+  // no input method composes with, an on-screen keyboard's action key (Go,
+  // Send).  The browser makes each the form's submission, once, and none
+  // of the Enter that only commits a composed word.
+  form.addEventListener("submit", (event) => {
+    event.preventDefault();
+    enter();
+  });
+
   field.addEventListener("keydown", (event) => {
-    // An input method's keys: their text arrives as the field's input.
-    if (event.isComposing || event.keyCode === 229) {
+    // An input method's keys (their text arrives as the field's input), and
+    // the key-downs of autofill, which name no key.
+    if (event.isComposing || event.keyCode === 229 || typeof event.key !== "string") {
       return;
     }
     const plain = !event.ctrlKey && !event.altKey && !event.metaKey && !event.shiftKey;
     // AltGr is Ctrl and Alt together, and types characters.
     const ctrl = event.ctrlKey && !event.altKey && !event.metaKey && !event.shiftKey;
     const key = event.key.length === 1 ? event.key.toLowerCase() : event.key;
-    if (key === "Enter" && !event.ctrlKey && !event.altKey && !event.metaKey) {
-      enter();
-    } else if (ctrl && key === "d") {
-      ctrlD();
+    if (ctrl && key === "d") {
+      if (life === "running" || life === "starting") {
+        ctrlD();
+      }
     } else if (ctrl && key === "z") {
       // Not undo: a Windows console's end of input.
-      if (!ended) {
+      if (!field.readOnly) {
         field.setRangeText(CTRL_Z, field.selectionStart, field.selectionEnd, "end");
         fit();
       }
     } else if (plain && (key === "ArrowUp" || key === "ArrowDown")) {
-      recall(key === "ArrowUp" ? -1 : 1);
+      if (!field.readOnly) {
+        recall(key === "ArrowUp" ? -1 : 1);
+      }
     } else {
       return;
     }
@@ -202,7 +226,9 @@
     const text = event.clipboardData ? event.clipboardData.getData("text/plain") : "";
     if (/[\r\n]/.test(text)) {
       event.preventDefault();
-      insertLines(text);
+      if (!field.readOnly) {
+        insertLines(text);
+      }
     }
   });
   // What comes without a paste event: a line break that a keyboard or
@@ -212,7 +238,9 @@
     const text = event.data || (event.dataTransfer ? event.dataTransfer.getData("text/plain") : "");
     if (event.cancelable && /[\r\n]/.test(text)) {
       event.preventDefault();
-      insertLines(text);
+      if (!field.readOnly) {
+        insertLines(text);
+      }
     }
   });
 
@@ -238,18 +266,28 @@
     state.stdout = "";
     state.stderr = "";
     state.status = null;
-    ended = false;
+    life = "starting";
     field.readOnly = false;
     setField("");
     recalled = sent.length;
     draft = "";
     endNotice.hidden = true;
-    if (worker !== null) {
+    errors.splice(0, errors.length, ...errors.filter((error) => !error.ofProgram));
+    showErrors();
+    if (runs++ > 0) {
       // The last run stays above the new one, as in a console: one Enter
       // too many must not take a palindrome off the screen.
       write("\n\n");
     }
-    const current = new Worker(workerSource);
+    field.focus();
+    let current;
+    try {
+      current = new Worker(workerSource);
+    } catch (error) {
+      // WebKit refuses a worker that the page's host forbids at once.
+      cannotStart();
+      return;
+    }
     worker = current;
     current.onmessage = (event) => {
       if (current !== worker) {
@@ -264,6 +302,8 @@
           state.stdout += text;
         }
         write(text);
+      } else if (message.running) {
+        life = "running";
       } else if (message.exit !== undefined) {
         state.status = message.exit;
         showEnd(message.exit === 0
@@ -271,32 +311,52 @@
           : "Das Programm ist mit dem Status " + message.exit + " beendet.");
       }
     };
-    // A program that failed to start or crashed sends no exit status: the
-    // page says so and offers a new start all the same.
+    // Other engines tell of a forbidden worker, or of WebAssembly that
+    // cannot run, by an error before the program has started.  An error
+    // after that is a crash: the page says so and offers a new start.
     current.onerror = (event) => {
       event.preventDefault();
       if (current !== worker) {
         return;
       }
-      showError(event.message || "das Programm ist abgestuerzt");
-      showEnd("Das Programm ist abgebrochen.");
+      if (life === "starting") {
+        cannotStart();
+      } else {
+        showError("Fehler: " + (event.message || "das Programm ist abgestuerzt"), true);
+        showEnd("Das Programm ist abgebrochen.");
+      }
     };
-    field.focus();
+  }
+
+  function stop(how) {
+    if (worker !== null) {
+      worker.terminate();
+      worker = null;
+    }
+    life = how;
+    // Nothing typed now would reach a program.
+    field.readOnly = true;
   }
 
   function showEnd(text) {
-    worker.terminate();
-    ended = true;
-    // Nothing typed now would reach a program: Enter starts a new one.
-    field.readOnly = true;
+    stop("ended");
     endText.textContent = text;
     endNotice.hidden = false;
     keepInView();
   }
 
+  // Nothing to start again: the place the page was opened from forbids it.
+  function cannotStart() {
+    stop("failed");
+    showError(CANNOT_START, true);
+    keepInView();
+  }
+
   function restart() {
-    worker.terminate();
-    start();
+    if (life !== "failed") {
+      stop("ended");
+      start();
+    }
   }
 
   restartButton.addEventListener("click", restart);

@@ -1,4 +1,4 @@
-// The program's standard streams, as a console gives them.
+// The program's standard streams, as a console gives them, and its clock.
 //
 // Under node they are the process's own, read and written directly: each
 // prompt is out before the read waits, and a lost output fails the write
@@ -6,7 +6,20 @@
 // what is typed, {input: bytes} or {end: true}, and receives what the
 // program writes, {output: bytes, fd: 1 or 2}.  A read with nothing typed
 // yet suspends the program (asyncify) until the page posts more, so keys
-// typed while the program is busy are kept for the next read.
+// typed while the program is busy are kept for the next read; the page is
+// told, {waiting: true}, so that it can show that the program asks.
+//
+// In a worker the program's time() rests a few milliseconds when it is
+// asked again within the same second, as the redraw loop does all through
+// a build: each draw of a second gives the same digit, so no digit
+// changes, and the build ends at most a rest later, but the core is not
+// kept busy for twenty seconds.  Under node it answers at once, as a
+// native program's does.
+//
+// Where the program stands, the innermost of its own functions on the
+// stack at a read or a clock read, goes to the page too, {at: name}, for
+// its source view.  Module.functions names the program's own functions by
+// their index in the WebAssembly module; the page's build sets it.
 
 mergeInto(LibraryManager.library, {
   $stdio__deps: ['$ERRNO_CODES'],
@@ -56,6 +69,7 @@ mergeInto(LibraryManager.library, {
       }
       if (stdio.typed.length === 0 && !stdio.ended) {
         stdio.waiting = function() { stdio.read(size, done); };
+        postMessage({waiting: true});
         return;
       }
       var bytes = new Uint8Array(0);
@@ -82,6 +96,31 @@ mergeInto(LibraryManager.library, {
         return stdio.errno(error);
       }
     },
+
+    // The page learns where the program stands when that changes.
+    at: null,
+    mark: function() {
+      if (ENVIRONMENT_IS_NODE || !Module['functions']) return;
+      var stack = new Error().stack || '';
+      var frame = /wasm-function\[(\d+)\]/g;
+      var name = null;
+      for (var found; name === null && (found = frame.exec(stack));) {
+        name = Module['functions'][found[1]] || null;
+      }
+      if (name !== stdio.at) {
+        stdio.at = name;
+        postMessage({at: name});
+      }
+    },
+  },
+
+  // The second time() last answered with, and how long it rests.
+  $clock: {
+    second: null,
+    rest: 4,
+    read: function() {
+      return (Date.now() / 1000) | 0;
+    },
   },
 
   fd_read__deps: ['$stdio', '$Asyncify'],
@@ -90,6 +129,7 @@ mergeInto(LibraryManager.library, {
       var size = 0;
       for (var i = 0; i < iovcnt; i++) size += HEAPU32[(iov + 8 * i + 4) >> 2];
       if (fd !== 0) return wakeUp({{{ cDefine('EBADF') }}});
+      stdio.mark();
       stdio.read(size, function(errno, bytes) {
         var copied = 0;
         for (var i = 0; bytes && i < iovcnt && copied < bytes.length; i++) {
@@ -103,7 +143,10 @@ mergeInto(LibraryManager.library, {
     });
   },
 
+  // Written at once: the program flushes what it writes itself, and
+  // there is no file system behind the streams to hold anything back.
   fd_write__deps: ['$stdio'],
+  fd_write__postset: '',
   fd_write: function(fd, iov, iovcnt, pnum) {
     if (fd !== 1 && fd !== 2) return {{{ cDefine('EBADF') }}};
     var parts = [];
@@ -119,5 +162,23 @@ mergeInto(LibraryManager.library, {
     var errno = stdio.write(fd, bytes);
     HEAPU32[pnum >> 2] = errno ? 0 : size;
     return errno;
+  },
+
+  time__deps: ['$stdio', '$clock', '$Asyncify'],
+  time: function(ptr) {
+    return Asyncify.handleSleep(function(wakeUp) {
+      function answer(second) {
+        clock.second = second;
+        if (ptr) HEAP32[ptr >> 2] = second;
+        wakeUp(second);
+      }
+      stdio.mark();
+      var second = clock.read();
+      if (ENVIRONMENT_IS_NODE || second !== clock.second) {
+        answer(second);
+      } else {
+        setTimeout(function() { answer(clock.read()); }, clock.rest);
+      }
+    });
   },
 });

@@ -5,6 +5,12 @@ if (typeof importScripts == 'function') {
   // At once: a message posted before the handler is set would be lost.
   onmessage = function(event) { stdio.receive(event.data); };
 
+  // The page tells a program that could not start here (a worker or
+  // WebAssembly that the page's host forbids) from one that crashed.
+  Module['onRuntimeInitialized'] = function() { postMessage({running: true}); };
+  // Deep enough for the program's own functions below the library's.
+  Error.stackTraceLimit = 64;
+
   // The page learns how the program ended.  A program that waited for
   // input returns from main only when its last read has been resumed.
   Module['postRun'] = function() {
