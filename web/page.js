@@ -19,6 +19,8 @@
   const endText = document.getElementById("ende-text");
   const restartButton = document.getElementById("neustart");
   const errorBox = document.getElementById("fehler");
+  const stateLine = document.getElementById("zustand");
+  const announcer = document.getElementById("ansage");
   const sourceButton = document.getElementById("quelltext-knopf");
   const sourceView = document.getElementById("quelltext");
 
@@ -60,6 +62,10 @@
   // The program's life: "starting" until its runtime is up, then
   // "running", and "ended" or "failed" (it could not start here).
   let life = "starting";
+  // Whether the program waits for the learner or is busy, and since when:
+  // shown beside the console, never in its log.
+  let waiting = false;
+  let busySince = 0;
   // The lines sent, for Up and Down; recalled is the one shown, and draft
   // what stood in the field before the first Up.
   const sent = [];
@@ -95,11 +101,71 @@
     return text;
   }
 
+  // How many messages of input the program has been sent: one that says it
+  // waits, but has not had them all yet, will have more at once.
+  let posted = 0;
   const encoder = new TextEncoder();
+  function post(message) {
+    worker.postMessage(message);
+    posted++;
+    setWaiting(false);
+  }
   function send(text) {
     if (text !== "") {
-      worker.postMessage({ input: encoder.encode(text) });
+      post({ input: encoder.encode(text) });
     }
+  }
+  function sendEnd() {
+    post({ end: true });
+  }
+
+  // The program's state: data-zustand says it at once, the text beside the
+  // console follows within a frame.  A read answered at once does not make
+  // the text flicker: "rechnet" shows once the program has been busy a
+  // moment.  A screen reader hears of a build that takes a while, once,
+  // and not of every second.
+  const SHOW_BUSY_AFTER = 150;
+  let drawing = false;
+  let ticking = null;
+  function setWaiting(now, anew = false) {
+    if (now !== waiting || anew) {
+      waiting = now;
+      busySince = Date.now();
+      announcer.textContent = "";
+    }
+    stateLine.dataset.zustand = waiting ? "wartet" : "rechnet";
+    drawSoon();
+  }
+  function drawSoon() {
+    if (!drawing) {
+      drawing = true;
+      requestAnimationFrame(drawState);
+    }
+  }
+  function drawState() {
+    drawing = false;
+    clearTimeout(ticking);
+    if (life === "ended" || life === "failed") {
+      return;
+    }
+    stateLine.hidden = false;
+    if (waiting) {
+      stateLine.classList.add("wartet");
+      stateLine.textContent = "Das Programm wartet auf deine Eingabe.";
+      return;
+    }
+    const busy = Date.now() - busySince;
+    if (busy < SHOW_BUSY_AFTER && stateLine.classList.contains("wartet")) {
+      ticking = setTimeout(drawSoon, SHOW_BUSY_AFTER - busy);
+      return;
+    }
+    const seconds = Math.floor(busy / 1000);
+    stateLine.classList.remove("wartet");
+    stateLine.textContent = seconds === 0 ? "Das Programm rechnet." : `Das Programm rechnet seit ${seconds} s.`;
+    if (seconds >= 1 && announcer.textContent === "") {
+      announcer.textContent = "Das Programm rechnet. Das kann eine Weile dauern.";
+    }
+    ticking = setTimeout(drawSoon, 1000 - (busy % 1000));
   }
 
   // The field grows with its text, as a console's line does.
@@ -126,7 +192,7 @@
     if (sub >= 0) {
       write(line.slice(0, sub) + "^Z\n");
       send(line.slice(0, sub));
-      worker.postMessage({ end: true });
+      sendEnd();
     } else {
       write(line + ending);
       send(line + ending);
@@ -149,7 +215,7 @@
   // the end of input.
   function ctrlD() {
     if (field.value === "") {
-      worker.postMessage({ end: true });
+      sendEnd();
     } else {
       const line = field.value;
       setField("");
@@ -267,6 +333,8 @@
     state.stderr = "";
     state.status = null;
     life = "starting";
+    posted = 0;
+    setWaiting(false, true);
     field.readOnly = false;
     setField("");
     recalled = sent.length;
@@ -302,6 +370,8 @@
           state.stdout += text;
         }
         write(text);
+      } else if (message.waiting) {
+        setWaiting(message.received === posted);
       } else if (message.running) {
         life = "running";
       } else if (message.exit !== undefined) {
@@ -334,6 +404,8 @@
       worker = null;
     }
     life = how;
+    stateLine.hidden = true;
+    delete stateLine.dataset.zustand;
     // Nothing typed now would reach a program.
     field.readOnly = true;
   }

@@ -7,7 +7,8 @@
 // program writes, {output: bytes, fd: 1 or 2}.  A read with nothing typed
 // yet suspends the program (asyncify) until the page posts more, so keys
 // typed while the program is busy are kept for the next read; the page is
-// told, {waiting: true}, so that it can show that the program asks.
+// told, {waiting: true, received: the messages of input so far}, so that
+// it can show that the program asks, unless more input is on its way.
 //
 // In a worker the program's time() rests a few milliseconds when it is
 // asked again within the same second, as the redraw loop does all through
@@ -25,11 +26,13 @@ mergeInto(LibraryManager.library, {
   $stdio__deps: ['$ERRNO_CODES'],
   $stdio: {
     typed: [], // what the page posted and no read has taken yet
+    received: 0, // how many messages of input the page has posted
     ended: false,
     waiting: null, // a suspended read, to be resumed when input comes
 
     // From the page: input, or its end, which stays (as a terminal's does).
     receive: function(message) {
+      stdio.received++;
       if (message.input) stdio.typed.push(new Uint8Array(message.input));
       if (message.end) stdio.ended = true;
       var waiting = stdio.waiting;
@@ -69,7 +72,7 @@ mergeInto(LibraryManager.library, {
       }
       if (stdio.typed.length === 0 && !stdio.ended) {
         stdio.waiting = function() { stdio.read(size, done); };
-        postMessage({waiting: true});
+        postMessage({waiting: true, received: stdio.received});
         return;
       }
       var bytes = new Uint8Array(0);
