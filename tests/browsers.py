@@ -10,19 +10,21 @@ so that a suite drives a page the same way in all of them:
 Every driver and browser runs in a process group of its own, ended with the
 engine: a browser may outlive the driver that started it.
 
-Keys are typed as text: "\\n" is Enter, "\\b" Backspace, UP and DOWN the
-arrow keys; ctrl("d") is Ctrl-D.  Typing and pasting go to whatever has the
+Keys are typed as text: "\\n" is Enter, "\\b" Backspace, UP, DOWN and LEFT
+the arrow keys; ctrl("d") is Ctrl-D.  Typing and pasting go to whatever has the
 focus, as a user's do.  Chromium also speaks the DevTools protocol (cdp()),
 through which a test emulates a touch device and its on-screen keyboard.
 """
 
 import json
 import os
+import queue
 import shutil
 import signal
 import socket
 import subprocess
 import tempfile
+import threading
 import time
 from pathlib import Path
 
@@ -32,8 +34,10 @@ HERE = Path(__file__).resolve().parent
 # The arrow keys, in typed text.
 UP = "\u2191"
 DOWN = "\u2193"
+LEFT = "\u2190"
 
-# How long a driver may take to start, and a page to load.
+# How long a driver may take to start, and a page to load or any other
+# command of a driver to answer.
 START_TIMEOUT = 60
 
 
@@ -75,7 +79,7 @@ class Xvfb:
     def __init__(self):
         read, write = os.pipe()
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1920x1200x24", "-nolisten", "tcp"],
             pass_fds=[write], start_new_session=True,
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write)
@@ -96,25 +100,31 @@ class SeleniumEngine:
 
     def __init__(self, name, command, options, env=None):
         from selenium import webdriver
+        from selenium.webdriver.remote.remote_connection import RemoteConnection
 
+        # A driver that stops answering fails its command, not the suite's
+        # time limit.
+        RemoteConnection.set_timeout(START_TIMEOUT)
         self.name = name
+        self.server = None
         self.profile = tempfile.mkdtemp(prefix=f"palindrome-{name}-")
-        for _attempt in range(3):
-            port = free_port()
-            self.server = subprocess.Popen(
-                [*command, f"--port={port}"], env=env, start_new_session=True,
-                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            # Another process may have taken the port in the meantime.
-            if wait_connectable(self.server, port):
-                break
-            end_group(self.server)
-        else:
-            raise RuntimeError(f"{command[0]} did not start")
+        # Whatever fails on the way, the server and the profile go with it.
         try:
+            for _attempt in range(3):
+                port = free_port()
+                self.server = subprocess.Popen(
+                    [*command, f"--port={port}"], env=env, start_new_session=True,
+                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                # Another process may have taken the port in the meantime.
+                if wait_connectable(self.server, port):
+                    break
+                end_group(self.server)
+            else:
+                raise RuntimeError(f"{command[0]} did not start")
             self.driver = webdriver.Remote(command_executor=f"http://127.0.0.1:{port}",
                                            options=options(self.profile))
             self.driver.set_script_timeout(30)
-        except Exception:
+        except BaseException:
             self.close()
             raise
 
@@ -128,7 +138,8 @@ class SeleniumEngine:
         from selenium.webdriver.common.action_chains import ActionChains
         from selenium.webdriver.common.keys import Keys
 
-        named = {"\n": Keys.ENTER, "\b": Keys.BACKSPACE, UP: Keys.ARROW_UP, DOWN: Keys.ARROW_DOWN}
+        named = {"\n": Keys.ENTER, "\b": Keys.BACKSPACE, UP: Keys.ARROW_UP, DOWN: Keys.ARROW_DOWN,
+                 LEFT: Keys.ARROW_LEFT}
         ActionChains(self.driver).send_keys("".join(named.get(key, key) for key in text)).perform()
 
     def ctrl(self, letter):
@@ -187,7 +198,8 @@ class SeleniumEngine:
             if hasattr(self, "driver"):
                 self.driver.quit()
         finally:
-            end_group(self.server)
+            if self.server is not None:
+                end_group(self.server)
             shutil.rmtree(self.profile, ignore_errors=True)
 
 
@@ -271,7 +283,8 @@ class WebKit(SeleniumEngine):
 class Firefox:
     """firefox-esr through the node bridge.  puppeteer starts the browser in
     a group of its own; the bridge tells its process id, so that group is
-    ended here too, whatever happens to the bridge."""
+    ended here too, whatever happens to the bridge.  A reply that does not
+    come within START_TIMEOUT fails the call and ends the bridge."""
 
     def __init__(self, node_modules):
         self.name = "firefox"
@@ -279,18 +292,31 @@ class Firefox:
             ["node", str(HERE / "firefox-driver.mjs")],
             env={**os.environ, "PALINDROME_NODE_MODULES": str(node_modules)},
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, start_new_session=True)
+        # The bridge's replies, a line each, read beside the calls that wait
+        # for them; None once it has ended.
+        self.replies = queue.Queue()
+        threading.Thread(target=self._read_replies, daemon=True).start()
         self.browser_pid = None
         try:
             self.browser_pid = self.call("start")
-        except Exception:
+        except BaseException:
             self.close()
             raise
+
+    def _read_replies(self):
+        for line in self.bridge.stdout:
+            self.replies.put(line)
+        self.replies.put(None)
 
     def call(self, op, **arguments):
         self.bridge.stdin.write(json.dumps({"op": op, **arguments}) + "\n")
         self.bridge.stdin.flush()
-        reply = self.bridge.stdout.readline()
-        if not reply:
+        try:
+            reply = self.replies.get(timeout=START_TIMEOUT)
+        except queue.Empty:
+            end_group(self.bridge)
+            raise TimeoutError(f"the firefox bridge did not answer {op} within {START_TIMEOUT} s") from None
+        if reply is None:
             raise RuntimeError(f"the firefox bridge ended during {op}")
         reply = json.loads(reply)
         if "error" in reply:

@@ -4,8 +4,9 @@
 //   {"op": "start"}                 -> {"value": browser process id}
 //   {"op": "open", "url": ...}
 //   {"op": "eval", "expression": ...} -> {"value": its value}
-//   {"op": "type", "text": ...}     ("\n" is Enter, "\b" Backspace, "\u2191"
-//                                    and "\u2193" the arrow keys up and down)
+//   {"op": "type", "text": ...}     ("\n" is Enter, "\b" Backspace, "\u2191",
+//                                    "\u2193" and "\u2190" the arrow keys up,
+//                                    down and left)
 //   {"op": "ctrl", "key": "d"}
 //   {"op": "click", "selector": ...}
 //   {"op": "find_accessible", "role": ..., "name": ...}  -> {"value": its id}
@@ -46,8 +47,9 @@ const ops = {
   },
   async type({ text }) {
     // Runs of plain characters at once, the named keys as themselves.
-    const named = { "\n": "Enter", "\b": "Backspace", "\u2191": "ArrowUp", "\u2193": "ArrowDown" };
-    for (const part of text.split(/([\n\b\u2191\u2193])/)) {
+    const named = { "\n": "Enter", "\b": "Backspace", "\u2191": "ArrowUp", "\u2193": "ArrowDown",
+      "\u2190": "ArrowLeft" };
+    for (const part of text.split(/([\n\b\u2190\u2191\u2193])/)) {
       if (part in named) {
         await page.keyboard.press(named[part]);
       } else if (part !== "") {

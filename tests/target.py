@@ -88,6 +88,13 @@ def clock_env(clock):
             "NO_FAKE_STAT": "1", "FAKETIME_DONT_FAKE_MONOTONIC": "1"}
 
 
+# The clock time() reads, in whole seconds: natively Linux's coarse clock,
+# which moves on once a kernel tick, so that it may still show the last
+# second when the precise clock has reached the next.  (Python may not
+# name Linux's 5.)  Read so, a start is never later than the program's.
+CLOCK_OF_TIME = getattr(time, "CLOCK_REALTIME_COARSE", 5)
+
+
 def clean_up(pid):
     """Removes what a finished run under a fake clock left behind."""
     for path in FAKE_CLOCK_FILES(pid) if FAKE_CLOCK_FILES else ():

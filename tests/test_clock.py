@@ -13,10 +13,7 @@ from harness import LENGTH_PROMPT, REPEAT_QUESTION, RESULT_LABEL, check_palindro
 
 
 def coarse_now():
-    """The clock time() reads: Linux's coarse clock lags the precise one by
-    up to a tick, so a start read from the precise clock could already be in
-    the next second while the program still sees the last."""
-    return time.clock_gettime(getattr(time, "CLOCK_REALTIME_COARSE", 5))  # Python may not name Linux's 5
+    return time.clock_gettime(target.CLOCK_OF_TIME)
 
 
 def test_each_digit_waits_for_a_later_second_of_the_real_clock():

@@ -1,0 +1,244 @@
+"""What the browser suites share: palindrome.html as shipped, opened in
+Chromium, WebKit and Firefox, in the tests' own terms, and the fixtures
+that start each engine once for a suite.  A suite takes them with
+
+    from pages import clock_reads, engine, page
+
+CTest tells where the page is, and the node_modules that hold
+puppeteer-core, which drives Firefox (target.py).  What the page shows is
+read from its own elements: the log of the program's text (#ausgabe), the
+field being typed in (#eingabe), the program's state beside them
+(#zustand, whose data-zustand says at once what its text shows within a
+frame: "wartet" or "rechnet").  window.palindrome tells what they cannot: what the program
+wrote to stdout and stderr, byte for byte as latin-1 strings, and its exit
+status once it has ended.  The address's ?clock=S,STEP fakes the
+program's clock as the other suites' stepping and stopped clocks do.
+"""
+
+import contextlib
+import http.server
+import json
+import threading
+import time
+from pathlib import Path
+
+import pytest
+
+import browsers
+import target
+from harness import CALIBRATION, LENGTH_PROMPT, STEPPING, TITLE, find_clock_reads, palindromes, session_input
+
+PAGE = Path(target.PAGE)
+
+# Long enough for a slow engine, short enough that a hang fails soon.
+TIMEOUT = 15
+
+# Keys that are typed with Control held: "\x04" is Ctrl-D, "\x1a" Ctrl-Z.
+CONTROL_KEYS = {"\x04": "d", "\x1a": "z"}
+
+LOG = "document.getElementById('ausgabe')"
+FIELD = "document.getElementById('eingabe')"
+STATE = "document.getElementById('zustand')"
+# The field stands inside what is visible of the page: the visual
+# viewport, which an on-screen keyboard or a zoom may make smaller than the
+# page's layout.
+FIELD_IN_VIEW = f"""(() => {{
+    const box = {FIELD}.getBoundingClientRect();
+    const view = window.visualViewport;
+    return box.left >= view.offsetLeft && box.top >= view.offsetTop
+        && box.right <= view.offsetLeft + view.width && box.bottom <= view.offsetTop + view.height;
+}})()"""
+# Two frames: what the last task changed has been laid out and drawn.
+TWO_FRAMES = "new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true))))"
+
+
+@pytest.fixture(scope="module", params=browsers.ENGINES)
+def engine(request):
+    """One browser of each engine for the whole suite."""
+    assert PAGE.is_file(), f"no page at {PAGE}"
+    started = browsers.start(request.param, target.NODE_MODULES)
+    yield started
+    started.close()
+
+
+# For the tests of touch devices and of the DevTools protocol, which
+# Chromium alone has.
+IN_CHROMIUM = pytest.mark.parametrize("engine", ["chromium"], indirect=True)
+
+
+class Page:
+    """palindrome.html in one engine, in the tests' own terms."""
+
+    def __init__(self, engine):
+        self.engine = engine
+        # A test that makes the page report a failure says so.
+        self.reports_expected = False
+
+    def open(self, clock=STEPPING, url=None):
+        """Opens the page, from file:// unless url is given, with the clock
+        faked unless clock is None, and waits for the first question."""
+        query = "" if clock is None else f"?clock={clock[0]},{clock[1]}"
+        self.engine.open((url or PAGE.as_uri()) + query)
+        self.shows(TITLE + LENGTH_PROMPT)
+
+    def js(self, expression):
+        return self.engine.js(expression)
+
+    def until(self, expression, timeout=TIMEOUT, what=None):
+        """Waits until expression is true in the page; returns its value."""
+        deadline = time.monotonic() + timeout
+        while True:
+            value = self.js(expression)
+            if value:
+                return value
+            if time.monotonic() > deadline:
+                pytest.fail(f"{what or expression} not within {timeout} s; "
+                            f"the program wrote {self.stdout()!r}, the page says {self.errors()!r}")
+            time.sleep(0.02)
+
+    def stdout(self):
+        return self.js("window.palindrome.stdout")
+
+    def status(self):
+        return self.js("window.palindrome.status")
+
+    def errors(self):
+        """What the page reports as gone wrong, on the page itself."""
+        return self.js("document.getElementById('fehler').hidden ? '' : document.getElementById('fehler').textContent")
+
+    def log(self):
+        """The console's text: what the program wrote and the lines sent."""
+        return self.js(f"{LOG}.textContent")
+
+    def field(self):
+        return self.js(f"{FIELD}.value")
+
+    def field_has_focus(self):
+        return self.js(f"document.activeElement === {FIELD}")
+
+    def state(self):
+        """What the page says of the program beside the console, or None
+        where it says nothing."""
+        return self.js(f"{STATE}.hidden ? null : {STATE}.textContent")
+
+    def shows(self, text, timeout=TIMEOUT):
+        """Waits until what the program wrote ends with text."""
+        self.until(f"window.palindrome.stdout.endsWith({json.dumps(text)})", timeout, f"{text!r} at the end")
+
+    def in_log(self, text, timeout=TIMEOUT):
+        self.until(f"{LOG}.textContent.includes({json.dumps(text)})", timeout, f"{text!r} in the log")
+
+    def settled(self):
+        """Waits until the program waits for input and the page has drawn
+        all that came before: nothing moves until the next key."""
+        self.until(f"{STATE}.dataset.zustand === 'wartet'", what="the program waiting")
+        self.js(TWO_FRAMES)
+
+    def type(self, keys):
+        """Types keys into whatever has the focus: "\\n" is Enter, "\\b"
+        Backspace, UP, DOWN and LEFT the arrow keys, "\\x04" Ctrl-D and
+        "\\x1a" Ctrl-Z."""
+        plain = ""
+        for key in keys:
+            if key in CONTROL_KEYS:
+                if plain:
+                    self.engine.type(plain)
+                    plain = ""
+                self.engine.ctrl(CONTROL_KEYS[key])
+            else:
+                plain += key
+        if plain:
+            self.engine.type(plain)
+
+    def paste(self, text):
+        self.engine.paste(text)
+
+    def ends(self, timeout=TIMEOUT):
+        self.until("window.palindrome.status !== null", timeout, "the end of the program")
+        return self.status()
+
+    def still_running(self, seconds=1):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            assert self.status() is None, f"the program ended; it wrote {self.stdout()!r}"
+            time.sleep(0.05)
+
+    def keeps_field_in_view(self):
+        """Waits for the frame that scrolls the field, where the newest line
+        stands, into view."""
+        self.until(FIELD_IN_VIEW, timeout=2, what="the field in view")
+
+    def text_box(self, text):
+        """Where the last text of the log that reads text stands: [left, top,
+        right, bottom] in CSS pixels of the viewport."""
+        return self.js(f"""(() => {{
+            const walker = document.createTreeWalker({LOG}, NodeFilter.SHOW_TEXT);
+            let found = null;
+            for (let node; (node = walker.nextNode()); ) {{
+                const at = node.data.lastIndexOf({json.dumps(text)});
+                if (at >= 0) {{
+                    found = document.createRange();
+                    found.setStart(node, at);
+                    found.setEnd(node, at + {len(text)});
+                }}
+            }}
+            const box = found.getBoundingClientRect();
+            return [box.left, box.top, box.right, box.bottom];
+        }})()""")
+
+
+@pytest.fixture
+def page(engine):
+    """The engine's page; after each test, nothing may have gone wrong in it
+    unless the test made it report so."""
+    opened = Page(engine)
+    yield opened
+    if not opened.reports_expected:
+        assert opened.errors() == "", "the page reported errors"
+        assert opened.js("window.palindrome.stderr") == "", "the program wrote to stderr"
+
+
+@pytest.fixture(scope="module")
+def clock_reads(engine):
+    """How the stepping clock meets the program in this engine: found once,
+    from a session that mixes every kind of turn."""
+    page = Page(engine)
+    page.open()
+    page.type(session_input(CALIBRATION))
+    assert page.ends() == 0
+    return find_clock_reads(palindromes(page.stdout()))
+
+
+@contextlib.contextmanager
+def served(headers=()):
+    """The page on a web server of its own on 127.0.0.1, sent with the given
+    headers; yields its address and the list of the paths asked for."""
+    asked = []
+    body = PAGE.read_bytes()
+
+    class Handler(http.server.BaseHTTPRequestHandler):
+        def do_GET(self):
+            asked.append(self.path)
+            if self.path.split("?")[0] != "/" + PAGE.name:
+                self.send_error(404)
+                return
+            self.send_response(200)
+            self.send_header("Content-Type", "text/html; charset=utf-8")
+            self.send_header("Content-Length", str(len(body)))
+            for name, value in headers:
+                self.send_header(name, value)
+            self.end_headers()
+            self.wfile.write(body)
+
+        def log_message(self, *args):
+            pass
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    thread = threading.Thread(target=server.serve_forever, daemon=True)
+    thread.start()
+    try:
+        yield f"http://127.0.0.1:{server.server_address[1]}/{PAGE.name}", asked
+    finally:
+        server.shutdown()
+        server.server_close()
+        thread.join()

@@ -1,0 +1,355 @@
+"""Typing into the page's console as users do: keys, pastes and clicks on
+a desktop, in Chromium, WebKit and Firefox; the history of lines sent;
+what the field takes after the end; and in Chromium, through the DevTools
+protocol, what phones and tablets give a page: taps, on-screen keyboards,
+dictation, handwriting and every kind of Enter (pages.py says how the
+page is driven)."""
+
+import pytest
+
+from browsers import DOWN, LEFT, UP
+from harness import LENGTH_PROMPT, REPEAT_QUESTION, STOPPED, TITLE, P, palindromes, replay, replayed_session, session_input
+from pages import (  # noqa: F401 (fixtures)
+    FIELD,
+    IN_CHROMIUM,
+    STATE,
+    TWO_FRAMES,
+    clock_reads,
+    engine,
+    page,
+)
+
+
+def test_page_opens_with_the_field_focused(page):
+    page.open(clock=STOPPED)
+    assert page.field_has_focus()
+    assert page.js("document.title") == "Palindrom - ein kleines Uebungsprogramm"
+
+
+def test_a_click_in_the_console_gives_the_field_the_keys(page):
+    page.open(clock=STOPPED)
+    page.js("document.activeElement.blur() || true")
+    assert not page.field_has_focus()
+    page.engine.click("#konsole")
+    assert page.field_has_focus()
+    page.type("1\n")
+    page.shows(REPEAT_QUESTION)
+
+
+def test_a_double_click_selects_a_palindrome_to_copy(page, clock_reads):
+    # The browser's own selection, which stays when the click is done.
+    (digits,) = replay([43], clock_reads)
+    page.open()
+    page.type("43\n")
+    page.shows(REPEAT_QUESTION)
+    left, top, right, bottom = page.text_box(digits)
+    page.engine.double_click((left + right) / 2, (top + bottom) / 2)
+    page.until("window.getSelection().toString() !== ''", what="a selection")
+    assert page.js("window.getSelection().toString()") == digits
+
+
+def test_the_field_grows_with_what_is_typed(page):
+    page.open(clock=STOPPED)
+    left, _, right, _ = page.text_box("Palindromen")
+    column = (right - left) / len("Palindromen")
+    page.type("x" * 40)
+    assert page.js(f"{FIELD}.getBoundingClientRect().width") >= 40 * column
+    # All of it in sight: nothing scrolled out of the field.
+    assert page.js(f"{FIELD}.scrollWidth <= {FIELD}.clientWidth && {FIELD}.scrollLeft === 0")
+
+
+def test_a_key_down_that_names_no_key_is_ignored(page):
+    # Autofill and password managers send key-downs of no key at all.
+    page.open(clock=STOPPED)
+    page.type("3")
+    page.js(f"{FIELD}.dispatchEvent(new Event('keydown', {{bubbles: true, cancelable: true}}))")
+    page.type("\n")
+    page.shows(REPEAT_QUESTION)
+    assert page.field() == ""
+
+
+def test_pasted_lines_are_taken_as_typed(page, clock_reads):
+    lengths = [5, 43, 0, 2] * 50
+    page.open()
+    page.paste(session_input(lengths))
+    assert page.ends(timeout=60) == 0
+    assert palindromes(page.stdout()) == replay(lengths, clock_reads)
+
+
+# Typed before a paste of several lines, and pasted: each line goes as if
+# typed with Enter, whatever its line end; the last line stays in the field
+# to be finished, before what stood behind the caret.
+PASTES = {
+    "line feeds": ("", "4\nj\n3"),
+    "CR LF, as copied on Windows": ("", "4\r\nj\r\n3"),
+    "lone CRs, as some programs copy": ("", "4\rj\r3"),
+    "into the middle of a line": (f"43{LEFT}", "\nj\n"),
+}
+
+
+@pytest.mark.parametrize("typed, pasted", PASTES.values(), ids=PASTES.keys())
+def test_a_paste_of_several_lines_is_taken_line_by_line(page, clock_reads, typed, pasted):
+    page.open()
+    page.type(typed)
+    page.paste(pasted)
+    page.shows(REPEAT_QUESTION + LENGTH_PROMPT)
+    assert page.field() == "3"
+    assert LENGTH_PROMPT + "4\nj\n" in page.log()
+    page.type("\nn\n\n")
+    assert page.ends() == 0
+    assert page.stdout() == replayed_session([P, 4, P, 3], clock_reads)
+
+
+WAITS_OR_ENDED = f"window.palindrome.status !== null || {STATE}.dataset.zustand === 'wartet'"
+
+# Lines sent, then keys pressed, and what the field then shows.  The
+# history keeps each line sent but an empty one and the one sent just
+# before; it lasts for the page's life, a new start too; after the end,
+# when nothing typed could reach a program, the keys recall nothing.
+HISTORY = {
+    "Up brings back the last line": ("3\nj\n", UP, "j"),
+    "Up goes on to older lines": ("3\nj\n", UP + UP, "3"),
+    "Up stops at the oldest": ("3\nj\n", UP + UP + UP, "3"),
+    "no empty lines": ("3\n\n", UP, "3"),
+    # The second j is a length, refused.
+    "no line twice in a row": ("3\nj\nj\n", UP + UP, "3"),
+    "a line sent again after another is kept again": ("3\nj\n3\n", UP + UP, "j"),
+    "Down returns to the line being typed": ("3\nj\n4", UP + UP + DOWN + DOWN, "4"),
+    "Down stops at the line being typed": ("3\nj\n4", UP + DOWN + DOWN, "4"),
+    "nothing after the end": ("3\nnein\n", UP, ""),
+    # Enter after the end starts the program again.
+    "the lines of the last run after a new start": ("3\nnein\n", "\n" + UP + UP, "3"),
+}
+
+
+@pytest.mark.parametrize("sent, keys, shown", HISTORY.values(), ids=HISTORY.keys())
+def test_history_recalls_the_lines_sent(page, sent, keys, shown):
+    page.open(clock=STOPPED)
+    page.type(sent)
+    page.until(WAITS_OR_ENDED, what="the program waiting, or its end")
+    page.type(keys)
+    page.js(TWO_FRAMES)
+    assert page.field() == shown
+
+
+def test_after_the_end_the_field_takes_nothing_but_enter(page):
+    page.open(clock=STOPPED)
+    page.type("3\nnein\n")
+    assert page.ends() == 0
+    log = page.log()
+    # Letters, Ctrl-Z, Ctrl-D, Backspace, the arrows and a paste.
+    for keys in ["abc", "\x1a", "\x04", "\b", UP, DOWN, LEFT]:
+        page.type(keys)
+        page.js(TWO_FRAMES)
+        assert (page.field(), page.log(), page.status()) == ("", log, 0), f"after {keys!r}"
+    page.paste("1\n2")
+    page.js(TWO_FRAMES)
+    assert (page.field(), page.log(), page.status()) == ("", log, 0), "after a paste"
+    page.type("\n")
+    page.shows(TITLE + LENGTH_PROMPT)
+
+
+# Touch devices, emulated in Chromium: a tablet and a phone.
+DEVICES = {"tablet": (820, 1180), "phone": (412, 915)}
+
+
+@pytest.fixture(params=DEVICES.values(), ids=DEVICES.keys())
+def touch_screen(engine, request):
+    """The engine with a touch device's screen, until the test is done."""
+    engine.emulate(*request.param, touch=True)
+    yield request.param
+    engine.emulate(None, None, touch=False)
+
+
+# How an on-screen keyboard, or what stands in for one, gives a line to the
+# focused field, through the DevTools protocol.
+ENTER = {"key": "Enter", "code": "Enter", "windowsVirtualKeyCode": 13}
+ENTER_OF_AN_INPUT_METHOD = {"key": "Enter", "code": "Enter", "windowsVirtualKeyCode": 229}
+
+
+def keyboard_enter(page):
+    """The keyboard's Enter, a key of its own even on Android."""
+    page.engine.cdp("Input.dispatchKeyEvent", type="keyDown", text="\r", **ENTER)
+    page.engine.cdp("Input.dispatchKeyEvent", type="keyUp", **ENTER)
+
+
+def keys_of_code_229(page, word):
+    """Android's keyboards: for each character a key of code 229, which
+    says only that an input method is at work, and the text it inserts."""
+    key = {"key": "Unidentified", "windowsVirtualKeyCode": 229, "nativeVirtualKeyCode": 229}
+    for char in word:
+        page.engine.cdp("Input.dispatchKeyEvent", type="rawKeyDown", **key)
+        page.engine.cdp("Input.insertText", text=char)
+        page.engine.cdp("Input.dispatchKeyEvent", type="keyUp", **key)
+    keyboard_enter(page)
+
+
+def compose(page, text):
+    for end in range(1, len(text) + 1):
+        page.engine.cdp("Input.imeSetComposition", text=text[:end], selectionStart=end, selectionEnd=end)
+
+
+def composed_word(page, word):
+    """A keyboard with suggestions: the word composed letter by letter,
+    then committed."""
+    compose(page, word)
+    page.engine.cdp("Input.insertText", text=word)
+    keyboard_enter(page)
+
+
+def suggestion(page, word):
+    """A slip composed (the last two letters swapped, or the letter twice),
+    then replaced by the keyboard's suggestion, the word."""
+    compose(page, word[:-2] + word[-1] + word[-2] if len(word) > 1 else word * 2)
+    page.engine.cdp("Input.insertText", text=word)
+    keyboard_enter(page)
+
+
+def keyless(page, word):
+    """Dictation, handwriting (Scribble on an iPad), a character picker:
+    text with no key event at all, then the keyboard's Enter."""
+    page.engine.cdp("Input.insertText", text=word)
+    keyboard_enter(page)
+
+
+def line_break_as_text(page, word):
+    """Dictation's "new line", or a keyboard that gives Enter as text: the
+    line break comes inside the text inserted."""
+    page.engine.cdp("Input.insertText", text=word + "\n")
+
+
+def dropped(page, word):
+    """The line, with its line break, dragged and dropped onto the field,
+    where the field stands once the program's last answer has moved it."""
+    page.settled()
+    x, y = page.js(f"(() => {{ const box = {FIELD}.getBoundingClientRect();"
+                   f" return [box.left + 2, box.top + box.height / 2]; }})()")
+    data = {"items": [{"mimeType": "text/plain", "data": word + "\n"}], "dragOperationsMask": 1}
+    for kind in ("dragEnter", "dragOver", "drop"):
+        page.engine.cdp("Input.dispatchDragEvent", type=kind, x=x, y=y, data=data)
+
+
+KEYBOARDS = {"keys of code 229": keys_of_code_229, "composed words": composed_word,
+             "suggestions": suggestion, "text without keys": keyless,
+             "line breaks as text": line_break_as_text, "dropped lines": dropped}
+
+# Lets a test see what the page posts to the program's worker: the bytes
+# that reach the program.
+RECORD_INPUT = """
+window.posted = [];
+const post = Worker.prototype.postMessage;
+Worker.prototype.postMessage = function (message, ...rest) {
+  if (message && message.input) window.posted.push(...message.input);
+  return post.call(this, message, ...rest);
+};
+"""
+
+
+@pytest.fixture
+def recorded(engine):
+    """The engine, with what the page posts to the program recorded in
+    window.posted from the next page it opens on."""
+    recorder = engine.cdp("Page.addScriptToEvaluateOnNewDocument", source=RECORD_INPUT)["identifier"]
+    yield engine
+    engine.cdp("Page.removeScriptToEvaluateOnNewDocument", identifier=recorder)
+
+
+@IN_CHROMIUM
+@pytest.mark.parametrize("keyboard", KEYBOARDS.values(), ids=KEYBOARDS.keys())
+def test_on_screen_keyboards_reach_the_program_exactly(page, clock_reads, touch_screen, recorded, keyboard):
+    page.open()
+    for word in ["3", "j", "12", "nein"]:
+        keyboard(page, word)
+    assert page.ends() == 0
+    assert bytes(page.js("window.posted")) == b"3\nj\n12\nnein\n"
+    assert page.stdout() == replayed_session([P, 3, P, 12], clock_reads)
+
+
+def key_of_code_229(page):
+    """Enter as some on-screen keyboards send it: a key-down of code 229,
+    though nothing is being composed, with the line break as its text."""
+    page.engine.cdp("Input.dispatchKeyEvent", type="rawKeyDown", **ENTER_OF_AN_INPUT_METHOD)
+    page.engine.cdp("Input.dispatchKeyEvent", type="char", text="\r", unmodifiedText="\r",
+                    **ENTER_OF_AN_INPUT_METHOD)
+    page.engine.cdp("Input.dispatchKeyEvent", type="keyUp", **ENTER_OF_AN_INPUT_METHOD)
+
+
+def key_of_code_229_then_13(page):
+    """One press sent twice, as some keyboards do: a key of code 229, and
+    then the key of code 13."""
+    page.engine.cdp("Input.dispatchKeyEvent", type="rawKeyDown", **ENTER_OF_AN_INPUT_METHOD)
+    page.engine.cdp("Input.dispatchKeyEvent", type="keyUp", **ENTER_OF_AN_INPUT_METHOD)
+    keyboard_enter(page)
+
+
+def action_key(page):
+    """The Go or Send key of an on-screen keyboard, which reaches the page
+    as a key press alone, with no key-down."""
+    page.engine.cdp("Input.dispatchKeyEvent", type="char", text="\r", unmodifiedText="\r")
+
+
+def inserted_line_break(page):
+    page.engine.cdp("Input.insertText", text="\n")
+
+
+ENTERS = {"a key of code 13": keyboard_enter, "a key of code 229": key_of_code_229,
+          "a key of code 229, then 13": key_of_code_229_then_13, "an action key": action_key,
+          "a line break inserted as text": inserted_line_break}
+
+
+@IN_CHROMIUM
+@pytest.mark.parametrize("enter", ENTERS.values(), ids=ENTERS.keys())
+def test_every_kind_of_enter_sends_the_line_once(page, clock_reads, touch_screen, recorded, enter):
+    page.open()
+    for word in ["3", "j", "12", "nein"]:
+        page.engine.cdp("Input.insertText", text=word)
+        enter(page)
+    assert page.ends() == 0
+    assert bytes(page.js("window.posted")) == b"3\nj\n12\nnein\n"
+    assert page.stdout() == replayed_session([P, 3, P, 12], clock_reads)
+
+
+@IN_CHROMIUM
+def test_an_enter_that_commits_a_word_sends_nothing(page, touch_screen, recorded):
+    # An input method commits what it composes with Enter, as a key of code
+    # 229: the line is sent by the next Enter only.
+    page.open(clock=STOPPED)
+    compose(page, "12")
+    page.engine.cdp("Input.dispatchKeyEvent", type="rawKeyDown", **ENTER_OF_AN_INPUT_METHOD)
+    page.engine.cdp("Input.insertText", text="12")
+    page.engine.cdp("Input.dispatchKeyEvent", type="keyUp", **ENTER_OF_AN_INPUT_METHOD)
+    page.js(TWO_FRAMES)
+    assert page.field() == "12"
+    assert page.js("window.posted") == []
+    keyboard_enter(page)
+    assert page.field() == ""
+    assert bytes(page.js("window.posted")) == b"12\n"
+
+
+@IN_CHROMIUM
+def test_a_tap_in_the_console_gives_the_field_the_keys(page, touch_screen):
+    page.open(clock=STOPPED)
+    page.js("document.activeElement.blur() || true")
+    assert not page.field_has_focus()
+    left, top, right, bottom = page.text_box("Palindromen")
+    page.engine.tap(right + 20, bottom + 40)
+    assert page.field_has_focus()
+
+
+@IN_CHROMIUM
+def test_field_stays_in_view_above_an_on_screen_keyboard(page):
+    # A phone's keyboard takes the lower half of the screen, and the page's
+    # viewport shrinks to what is left, as Chromium does on Android.
+    engine = page.engine
+    try:
+        engine.emulate(360, 740, touch=True)
+        page.open()
+        page.type(session_input([43, 42, 43, 42, 43]).removesuffix("n\n\n"))
+        page.shows(REPEAT_QUESTION)
+        assert page.js("document.documentElement.scrollHeight > innerHeight"), "the log fits the screen"
+        page.keeps_field_in_view()
+        engine.emulate(360, 380, touch=True)
+        page.until("innerHeight === 380", what="the smaller viewport")
+        page.keeps_field_in_view()
+    finally:
+        engine.emulate(None, None, touch=False)
