@@ -1,51 +1,64 @@
-"""What a learner waits for in the browser: palindrome.html in headless
-Chromium, from file://.
+"""What a learner waits for in the browser, and what it costs the device:
+palindrome.html in headless Chromium, from file://, and the same program
+under node.
 
-  /usr/bin/python3 -m bench.browser PAGE     (from the top of the sources,
-                                             as bench/run does)
+  /usr/bin/python3 -m bench.browser --page PAGE --node "NODE... PROGRAM"
 
-measure(page) returns rows (name, figure, goal, met):
-  1. the file's size, against 500 KB;
-  2. the time from opening the file to the program's title on the screen
-     (median of several loads), against 1 s;
-  3. while a palindrome of 43 digits builds on the real clock, how soon a
-     typed key shows in the text field (the median of 20 keys), against
-     one frame, 16 ms.
-The times are taken inside the page, from the browser's own clock: the
-driver's round trips are not in them.
+(from the top of the sources; the web build's target bench runs it so).
+Each figure is held against its goal (figures.py):
+  - the file's size;
+  - the time from opening the file to the program's title on the screen
+    (median of several loads);
+  - how soon a typed key shows in the field (median of 20 keys) while a
+    palindrome of 43 digits builds on the real clock;
+  - the CPU time the browser's processes spend in such a build, against
+    its length: the worker rests between its clock reads of a second;
+  - how late the result comes after the start of the second its last digit
+    waited for: what that rest costs the build;
+  - on a slow device (Chromium's CPU throttling at 4x, as Lighthouse's
+    mid-range phone) how soon a key shows during a build, against how soon
+    it shows while the program waits for input, in the same run; beside
+    it, for reference, both, and a bare <input> on an empty page;
+  - under node, where the program does not rest, the same lateness.
+The times in the page are taken inside it, from the browser's own clock:
+the driver's round trips are not in them.
 """
 
+import argparse
+import os
+import select
+import shlex
 import statistics
+import subprocess
 import sys
 import time
 from pathlib import Path
 
-from tests import browsers
+from bench.figures import Figure, report
+import browsers
+from harness import REPEAT_QUESTION, RESULT_LABEL, TITLE
 
-# Goals, in bytes and milliseconds.
-SIZE_GOAL = 500_000
-TITLE_GOAL = 1000
-ECHO_GOAL = 16
-TITLE = "Ein Programm zur Entwicklung vom Palindromen"
+LONGEST = "43\n"
 
 # Runs in the page before its own scripts: notes when the title first
 # stands in the console's log, counted from the start of the navigation.
-WATCH_TITLE = """
-new MutationObserver((changes, observer) => {
+WATCH_TITLE = f"""
+new MutationObserver((changes, observer) => {{
   const log = document.getElementById("ausgabe");
-  if (log && log.textContent.includes(%r)) {
+  if (log && log.textContent.includes({TITLE.strip()!r})) {{
     window.titleShown = performance.now();
     observer.disconnect();
-  }
-}).observe(document, {childList: true, subtree: true, characterData: true});
-""" % TITLE
+  }}
+}}).observe(document, {{childList: true, subtree: true, characterData: true}});
+"""
 
-# Notes, for each key typed, the time from its key-down to the end of the
-# frame that shows it in the field: the frame's callbacks run just before
-# it is drawn, and a message posted from there is taken just after.
+# Notes, for each key typed into the focused field, the time from its
+# key-down to the end of the frame that shows it: the frame's callbacks run
+# just before it is drawn, and a message posted from there is taken just
+# after.
 WATCH_ECHO = """(() => {
 window.echoes = [];
-const field = document.getElementById("eingabe");
+const field = document.activeElement;
 let pressed = null;
 field.addEventListener("keydown", (event) => { pressed = event.timeStamp; });
 field.addEventListener("input", () => {
@@ -57,6 +70,23 @@ field.addEventListener("input", () => {
 return true;
 })()"""
 
+# Resolves, without any polling from outside, once the program's result
+# has come, with the wall-clock time at which it came.
+RESULT_CAME = f"""new Promise((done) => {{
+  const log = document.getElementById("ausgabe");
+  const came = () => log.textContent.includes({RESULT_LABEL!r});
+  if (came()) return done(null);
+  new MutationObserver((changes, observer) => {{
+    if (came()) {{
+      observer.disconnect();
+      done(Date.now());
+    }}
+  }}).observe(log, {{childList: true, subtree: true, characterData: true}});
+}})"""
+
+STDOUT = "window.palindrome.stdout"
+KEYS = "abcdefghijklmnopqrst"
+
 
 def wait_for(engine, expression, timeout=30):
     deadline = time.monotonic() + timeout
@@ -67,62 +97,161 @@ def wait_for(engine, expression, timeout=30):
     return engine.js(expression)
 
 
+def opened(engine, url):
+    engine.open(url)
+    wait_for(engine, f"{STDOUT}.endsWith('bestehen?\\n')")
+
+
 def time_to_title(engine, url, loads):
-    engine.cdp("Page.addScriptToEvaluateOnNewDocument", source=WATCH_TITLE)
+    watching = engine.cdp("Page.addScriptToEvaluateOnNewDocument", source=WATCH_TITLE)["identifier"]
     times = []
     for _ in range(loads):
         engine.open("about:blank")
         engine.open(url)
-        times.append(wait_for(engine, "window.titleShown") / 1000)
+        times.append(wait_for(engine, "window.titleShown"))
+    engine.cdp("Page.removeScriptToEvaluateOnNewDocument", identifier=watching)
     return statistics.median(times)
 
 
-def echo_delays(engine, url, keys):
-    engine.open(url)
-    wait_for(engine, "window.palindrome.stdout.endsWith('bestehen?\\n')")
-    engine.type("43\n")
-    time.sleep(0.5)
+def echoes(engine, keys=KEYS):
+    """How long each key took to show in the focused field, in ms."""
     engine.js(WATCH_ECHO)
     for count, key in enumerate(keys, 1):
         engine.type(key)
         wait_for(engine, f"window.echoes.length >= {count}", timeout=5)
         time.sleep(0.1)
-    if engine.js("document.getElementById('eingabe').value") != keys:
+    if not engine.js(f"document.activeElement.value.endsWith({keys!r})"):
         raise RuntimeError("the field does not show the keys typed")
-    if "Palindrom:" in engine.js("window.palindrome.stdout"):
+    return engine.js("window.echoes")
+
+
+def building(engine, url):
+    """Opens the page and starts a build of 43 digits on the real clock."""
+    opened(engine, url)
+    engine.type(LONGEST)
+    time.sleep(0.5)
+
+
+def still_building(engine):
+    if RESULT_LABEL in engine.js(STDOUT):
         raise RuntimeError("the build ended before the keys were typed")
-    return [delay / 1000 for delay in engine.js("window.echoes")]
 
 
-def measure(page, loads=5, keys="abcdefghijklmnopqrst"):
-    """Rows (name, figure, goal, met) for the page at path page: met when
-    the figure is at most the goal."""
+def processes_of(group):
+    """The processes in a process group."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                if os.getpgid(int(entry)) == group:
+                    found.append(int(entry))
+            except ProcessLookupError:
+                pass
+    return found
+
+
+def cpu_seconds(group):
+    """User and system time the processes of a group have spent so far."""
+    ticks = 0
+    for pid in processes_of(group):
+        try:
+            with open(f"/proc/{pid}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+            ticks += int(fields[11]) + int(fields[12])
+        except FileNotFoundError:
+            pass
+    return ticks / os.sysconf("SC_CLK_TCK")
+
+
+def quiet_build(engine, url):
+    """A build of 43 digits that nobody types into: the share of a core the
+    browser spends on it, and how late after its last second the result
+    came (ms)."""
+    opened(engine, url)
+    group = engine.server.pid  # the driver's group holds the browser's processes
+    started, spent = time.monotonic(), cpu_seconds(group)
+    engine.type(LONGEST)
+    came = engine.js(RESULT_CAME)
+    share = (cpu_seconds(group) - spent) / (time.monotonic() - started)
+    return 100 * share, came % 1000
+
+
+def echo_at_4x(engine, url):
+    """Key echoes on a slow device, in one run: while the program waits for
+    input, then during a build; and on a bare field."""
+    engine.cdp("Emulation.setCPUThrottlingRate", rate=4)
+    try:
+        engine.open("data:text/html,<input autofocus>")
+        wait_for(engine, "document.activeElement.tagName === 'INPUT'")
+        bare = echoes(engine)
+        opened(engine, url)
+        waiting = echoes(engine)
+        engine.type("\b" * len(KEYS) + LONGEST)
+        time.sleep(0.5)
+        busy = echoes(engine)
+        still_building(engine)
+    finally:
+        engine.cdp("Emulation.setCPUThrottlingRate", rate=1)
+    return statistics.median(bare), statistics.median(waiting), statistics.median(busy)
+
+
+def node_lateness(command):
+    """Runs a length of 43 under node on the real clock; how late after the
+    start of a second the result came (ms).  node's clock sees the second
+    at once, and the program spins as a native one does."""
+    proc = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+    proc.stdin.write((LONGEST + "n\n\n").encode())
+    proc.stdin.flush()
+    seen = b""
+    while RESULT_LABEL.encode() not in seen:
+        select.select([proc.stdout], [], [])
+        came = time.time()
+        chunk = os.read(proc.stdout.fileno(), 4096)
+        if not chunk:
+            raise RuntimeError("the program ended before its result")
+        seen += chunk
+    while REPEAT_QUESTION.encode() not in seen:
+        seen += os.read(proc.stdout.fileno(), 4096)
+    proc.stdin.close()
+    proc.wait()
+    return (came % 1) * 1000
+
+
+def measure(page, node, loads=5):
+    """The figures for the page at path page and the program under the node
+    command node."""
     page = Path(page).resolve()
-    size = page.stat().st_size
+    url = page.as_uri()
     engine = browsers.Chromium()
     try:
-        title = time_to_title(engine, page.as_uri(), loads)
-        echoes = echo_delays(engine, page.as_uri(), keys)
+        title = time_to_title(engine, url, loads)
+        building(engine, url)
+        echo = statistics.median(echoes(engine))
+        still_building(engine)
+        share, late = quiet_build(engine, url)
+        bare, waiting, busy = echo_at_4x(engine, url)
     finally:
         engine.close()
-    title_ms = round(title * 1e3, 1)
-    echo_ms = round(statistics.median(echoes) * 1e3, 1)
     return [
-        ("page: size of palindrome.html (bytes)", size, SIZE_GOAL, size <= SIZE_GOAL),
-        ("page: opened to title shown (ms)", title_ms, TITLE_GOAL, title_ms <= TITLE_GOAL),
-        ("page: key echoed during a build, median (ms)", echo_ms, ECHO_GOAL, echo_ms <= ECHO_GOAL),
+        Figure("page: size of palindrome.html (bytes)", page.stat().st_size, 500_000, "{:,.0f}"),
+        Figure("page: opened to title shown (ms)", title, 1000),
+        Figure("page: key shown during a build, median (ms)", echo, 16),
+        Figure("page: CPU during a build of 43 digits (% of a core)", share, 10),
+        Figure("page: result after its last second began (ms)", late, 10),
+        Figure("page at 4x slower: key shown while it waits (ms)", waiting),
+        Figure("page at 4x slower: key shown during a build (ms)", busy),
+        Figure("page at 4x slower: during a build / while it waits", busy / waiting, 1.2, "{:.2f}"),
+        Figure("bare <input> at 4x slower: key shown (ms)", bare),
+        Figure("node: result after its last second began (ms)", node_lateness(node), 2, "{:.2f}"),
     ]
 
 
 def main():
-    if len(sys.argv) != 2:
-        sys.exit("usage: /usr/bin/python3 -m bench.browser PAGE")
-    rows = measure(sys.argv[1])
-    line = "{:46} {:>10}  {:10} {}"
-    print(line.format("in headless Chromium", "figure", "goal", "met"))
-    for name, figure, goal, met in rows:
-        print(line.format(name, figure, f"<= {goal}", "yes" if met else "NO"))
-    return 0 if all(met for *_, met in rows) else 1
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--page", required=True, help="the page, palindrome.html")
+    parser.add_argument("--node", required=True, help="how node runs the program, as one string")
+    args = parser.parse_args()
+    return report("in headless Chromium, and under node", measure(args.page, shlex.split(args.node)))
 
 
 if __name__ == "__main__":
