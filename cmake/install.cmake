@@ -20,7 +20,6 @@ if(WIN32)
     install(FILES ${PROJECT_BINARY_DIR}/THIRD-PARTY-NOTICES.txt DESTINATION .)
   endif()
 elseif(NOT EMSCRIPTEN)
-  configure_file(doc/LIESMICH LIESMICH @ONLY)
   # The manual page names this version, and the day of the last commit.
   configure_file(man/palindrome.6 palindrome.6 @ONLY)
   install(TARGETS palindrome RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

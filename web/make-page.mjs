@@ -1,13 +1,15 @@
 // Builds palindrome.html, one file that needs nothing beside it: the page
 // template with its style and script, the program's JavaScript (as text,
 // from which the page makes its worker) with the index of each of the
-// program's own functions, its C++ source for the page's source view, the
-// licence and notices, and an icon, all written into it.  Every input is
-// named on the command line (web/CMakeLists.txt, which lists them once):
+// program's own functions, its C++ source for the page's source view in
+// the colours highlight.py gave it, the learners' guide, the licence and
+// notices, and an icon, all written into it.  Every input is named on the
+// command line (web/CMakeLists.txt, which lists them once):
 //
 //   node make-page.mjs --template page.html --style page.css --script page.js
 //        --program palindrome.js --symbols palindrome.js.symbols
 //        --source palindrome.cpp --source-name src/palindrome.cpp
+//        --tokens palindrome.cpp.json --guide LIESMICH
 //        --licence LICENSE --notices NOTICES --version 1.0.0
 //        --out palindrome.html
 
@@ -16,7 +18,7 @@ import { parseArgs } from "node:util";
 import { deflateSync } from "node:zlib";
 
 const inputs = ["template", "style", "script", "program", "symbols", "source", "source-name",
-  "licence", "notices", "version", "out"];
+  "tokens", "guide", "licence", "notices", "version", "out"];
 const { values: options } = parseArgs({
   options: Object.fromEntries(inputs.map((name) => [name, { type: "string" }])),
 });
@@ -74,14 +76,89 @@ for (const entry of read(options.symbols).split("\n")) {
   }
 }
 // The source as the text of the page's <code>, a line to an element, which
-// numbers it; a line that wraps goes on below its own indent.
+// numbers it and names the function it belongs to; a line that wraps goes
+// on below its own indent.  Each token keeps its colour, a token of
+// several lines (a comment) on each of them.
 const escaped = (text) => text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
+const coloured = [[]];
+for (const [kind, text] of JSON.parse(read(options.tokens))) {
+  for (const piece of text.split(/(?<=\n)/)) {
+    coloured[coloured.length - 1].push(kind ? `<span class="${kind}">${escaped(piece)}</span>` : escaped(piece));
+    if (piece.endsWith("\n")) {
+      coloured.push([]);
+    }
+  }
+}
+if (coloured.length !== sourceLines.length + 1) {
+  throw new Error("the tokens do not make up the source's lines");
+}
+const inFunction = (at) => [...functions].find(([, lines]) => lines.first <= at && at <= lines.last);
 const sourceView = sourceLines
-  .map((line) => {
+  .map((line, at) => {
     const indent = /^ */.exec(line)[0].length;
-    return `<span class="zeile" style="--einzug:${indent}ch">${escaped(line)}</span>`;
+    const owner = inFunction(at);
+    const belongs = owner ? ` data-funktion="${owner[0]}"` : "";
+    return `<span class="zeile"${belongs} style="--einzug:${indent}ch">${coloured[at].join("")}</span>`;
   })
   .join("");
+
+// The learners' guide, from their text: its sections, but those about the
+// downloads alone, as headings, paragraphs, numbered steps and lists of
+// "Label:  text".
+const DOWNLOADS_ONLY = ["So startest du es"];
+function guide(text) {
+  const lines = text.split("\n");
+  const sections = [{ title: null, lines: [] }];
+  lines.forEach((line, at) => {
+    const rule = lines[at + 1] || "";
+    if (line !== "" && /^[-=]+$/.test(rule) && rule.length === line.length) {
+      sections.push({ title: rule[0] === "-" ? line : null, lines: [] });
+    } else if (!/^[-=]+$/.test(line) || (lines[at - 1] || "").length !== line.length) {
+      sections[sections.length - 1].lines.push(line);
+    }
+  });
+  for (const title of DOWNLOADS_ONLY) {
+    if (!sections.some((section) => section.title === title)) {
+      throw new Error(`the guide has no section "${title}" to leave out`);
+    }
+  }
+  const joined = (parts) => escaped(parts.map((part) => part.trim()).join(" "));
+  const block = (paragraph) => {
+    const item = /^(\d+)\. /;
+    const label = /^([A-Z][\w ]*:)\s+(\S.*)$/;
+    const entries = (starts) => paragraph.reduce((all, line) => {
+      if (starts(line)) {
+        all.push([line]);
+      } else {
+        all[all.length - 1].push(line);
+      }
+      return all;
+    }, []);
+    if (item.test(paragraph[0])) {
+      const items = entries((line) => item.test(line)).map((entry) => `<li>${joined([entry[0].replace(item, ""), ...entry.slice(1)])}</li>`);
+      return `<ol>${items.join("")}</ol>`;
+    }
+    if (paragraph.every((line) => label.test(line) || /^\s/.test(line)) && label.test(paragraph[0])) {
+      const items = entries((line) => label.test(line)).map((entry) => {
+        const [, term, first] = label.exec(entry[0]);
+        return `<dt>${escaped(term)}</dt><dd>${joined([first, ...entry.slice(1)])}</dd>`;
+      });
+      return `<dl>${items.join("")}</dl>`;
+    }
+    return `<p>${joined(paragraph)}</p>`;
+  };
+  return sections
+    .filter((section) => !DOWNLOADS_ONLY.includes(section.title))
+    .map((section) => {
+      const paragraphs = section.lines.join("\n").split(/\n\s*\n/)
+        .map((part) => part.replace(/^\n+|\n+$/g, ""))
+        .filter((part) => part.trim() !== "")
+        .map((part) => part.split("\n"));
+      const heading = section.title ? `<h3>${escaped(section.title)}</h3>` : "";
+      return `<section>${heading}${paragraphs.map(block).join("")}</section>`;
+    })
+    .join("\n");
+}
 
 // Notices go into an HTML comment, word for word: nothing in them may end it.
 function notice(name, text) {
@@ -152,6 +229,7 @@ const parts = {
   PAGE_CSS: inline("the page's style", read(options.style), "</style"),
   SOURCE_NAME: escaped(options["source-name"]),
   SOURCE: sourceView,
+  GUIDE: guide(read(options.guide)),
   PROGRAM: scriptValue(read(options.program)),
   FUNCTIONS: scriptValue(indices),
   PAGE_JS: inline("the page's script", read(options.script), "</script"),

@@ -21,8 +21,11 @@
   const errorBox = document.getElementById("fehler");
   const stateLine = document.getElementById("zustand");
   const announcer = document.getElementById("ansage");
+  const guideButton = document.getElementById("anleitung-knopf");
+  const guideView = document.getElementById("anleitung");
   const sourceButton = document.getElementById("quelltext-knopf");
   const sourceView = document.getElementById("quelltext");
+  const saveButton = document.getElementById("speichern");
 
   // Ctrl-Z's place in the field until Enter: the end of input, as a
   // Windows console reads it.
@@ -372,6 +375,8 @@
         write(text);
       } else if (message.waiting) {
         setWaiting(message.received === posted);
+      } else if (message.at !== undefined) {
+        mark(message.at);
       } else if (message.running) {
         life = "running";
       } else if (message.exit !== undefined) {
@@ -404,6 +409,7 @@
       worker = null;
     }
     life = how;
+    mark(null);
     stateLine.hidden = true;
     delete stateLine.dataset.zustand;
     // Nothing typed now would reach a program.
@@ -432,18 +438,72 @@
   }
 
   restartButton.addEventListener("click", restart);
-  // A click on the button leaves the keys where they were, in the field.
-  sourceButton.addEventListener("mousedown", (event) => event.preventDefault());
-  // The program's source, beside or below the console; a second press
-  // hides it.
-  sourceButton.addEventListener("click", () => {
-    const showing = sourceView.hidden;
-    sourceView.hidden = !showing;
-    document.body.classList.toggle("mit-quelltext", showing);
-    sourceButton.setAttribute("aria-expanded", String(showing));
-    if (showing) {
-      sourceView.scrollIntoView({ block: "nearest" });
+
+  // The guide and the program's source, beside the console or below it,
+  // one at a time; a second press hides it.  A press leaves the keys where
+  // they were, in the field.
+  const panels = new Map([[guideButton, guideView], [sourceButton, sourceView]]);
+  for (const [button, view] of panels) {
+    button.addEventListener("mousedown", (event) => event.preventDefault());
+    button.addEventListener("click", () => {
+      const showing = view.hidden;
+      for (const [other, otherView] of panels) {
+        otherView.hidden = !(showing && otherView === view);
+        other.setAttribute("aria-expanded", String(!otherView.hidden));
+      }
+      document.body.classList.toggle("mit-seite", showing);
+      document.body.classList.toggle("mit-quelltext", showing && view === sourceView);
+      // Below the console, the panel is brought into sight; beside it, it
+      // is in sight already.
+      if (showing && view.getBoundingClientRect().top >= innerHeight) {
+        view.scrollIntoView({ block: "nearest" });
+      }
+      keepMarkInView();
+    });
+  }
+
+  // Where the program stands: the lines of the function it is in, in the
+  // source view, for as long as it runs.  Where the view scrolls of its own
+  // (beside the console), the function is scrolled into it.
+  function mark(name) {
+    for (const line of sourceView.querySelectorAll(".zeile.hier")) {
+      line.classList.remove("hier");
     }
+    for (const line of sourceView.querySelectorAll(`.zeile[data-funktion="${name}"]`)) {
+      line.classList.add("hier");
+    }
+    keepMarkInView();
+  }
+  function keepMarkInView() {
+    const marked = sourceView.querySelectorAll(".zeile.hier");
+    if (sourceView.hidden || marked.length === 0 || sourceView.scrollHeight <= sourceView.clientHeight) {
+      return;
+    }
+    const view = sourceView.getBoundingClientRect();
+    const top = marked[0].getBoundingClientRect().top - view.top;
+    const bottom = marked[marked.length - 1].getBoundingClientRect().bottom - view.top;
+    if (top < 0 || bottom > view.height) {
+      sourceView.scrollTop += bottom - top > view.height ? top : (top + bottom - view.height) / 2;
+    }
+  }
+
+  // The session as a text file, named with the date and time: what the log
+  // shows, in UTF-8, with the line ends of the learner's system.  A link
+  // with a download name is what every browser saves, Safari on an iPad to
+  // its Files too, offline and from file:// alike.
+  saveButton.addEventListener("mousedown", (event) => event.preventDefault());
+  saveButton.addEventListener("click", () => {
+    const system = navigator.userAgentData ? navigator.userAgentData.platform : navigator.platform;
+    const text = log.textContent.replace(/\n/g, /^Win/.test(system) ? "\r\n" : "\n");
+    const now = new Date();
+    const two = (number) => String(number).padStart(2, "0");
+    const link = document.createElement("a");
+    link.download = `palindrom-${now.getFullYear()}-${two(now.getMonth() + 1)}-${two(now.getDate())}` +
+      `-${two(now.getHours())}-${two(now.getMinutes())}-${two(now.getSeconds())}.txt`;
+    link.href = URL.createObjectURL(new Blob([text], { type: "text/plain;charset=utf-8" }));
+    link.click();
+    // Long enough for any browser to have read it.
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
   });
 
   start();
