@@ -8,7 +8,9 @@ so that a suite drives a page the same way in all of them:
             in a small node bridge (firefox-driver.mjs) spoken to in JSON lines
 
 Every driver and browser runs in a process group of its own, ended with the
-engine: a browser may outlive the driver that started it.
+engine: a browser may outlive the driver that started it.  Chromium and
+Firefox save downloads, unasked, into a folder of the engine's own
+(downloads); WebKit's driver has no such setting (downloads is None).
 
 Keys are typed as text: "\\n" is Enter, "\\b" Backspace, UP, DOWN and LEFT
 the arrow keys; ctrl("d") is Ctrl-D.  Typing and pasting go to whatever has the
@@ -102,6 +104,8 @@ class SeleniumEngine:
         from selenium import webdriver
         from selenium.webdriver.remote.remote_connection import RemoteConnection
 
+        if not hasattr(self, "downloads"):
+            self.downloads = None
         # A driver that stops answering fails its command, not the suite's
         # time limit.
         RemoteConnection.set_timeout(START_TIMEOUT)
@@ -201,6 +205,8 @@ class SeleniumEngine:
             if self.server is not None:
                 end_group(self.server)
             shutil.rmtree(self.profile, ignore_errors=True)
+            if self.downloads:
+                shutil.rmtree(self.downloads, ignore_errors=True)
 
 
 class Chromium(SeleniumEngine):
@@ -209,9 +215,13 @@ class Chromium(SeleniumEngine):
     def __init__(self):
         from selenium import webdriver
 
+        self.downloads = tempfile.mkdtemp(prefix="palindrome-chromium-downloads-")
+
         def options(profile):
             chosen = webdriver.ChromeOptions()
             chosen.binary_location = "/usr/bin/chromium"
+            chosen.add_experimental_option("prefs", {"download.default_directory": self.downloads,
+                                                     "download.prompt_for_download": False})
             for argument in ("--headless=new", "--no-sandbox", "--disable-gpu",
                              "--disable-background-networking", "--disable-component-update",
                              "--disable-sync", "--no-first-run", "--window-size=1024,768",
@@ -219,7 +229,11 @@ class Chromium(SeleniumEngine):
                 chosen.add_argument(argument)
             return chosen
 
-        super().__init__("chromium", ["/usr/bin/chromedriver"], options)
+        try:
+            super().__init__("chromium", ["/usr/bin/chromedriver"], options)
+        except BaseException:
+            shutil.rmtree(self.downloads, ignore_errors=True)
+            raise
         # Selenium's remote client knows Chromium's own command only by name.
         self.driver.command_executor._commands["executeCdpCommand"] = (
             "POST", "/session/$sessionId/goog/cdp/execute")
@@ -288,6 +302,7 @@ class Firefox:
 
     def __init__(self, node_modules):
         self.name = "firefox"
+        self.downloads = tempfile.mkdtemp(prefix="palindrome-firefox-downloads-")
         self.bridge = subprocess.Popen(
             ["node", str(HERE / "firefox-driver.mjs")],
             env={**os.environ, "PALINDROME_NODE_MODULES": str(node_modules)},
@@ -298,7 +313,7 @@ class Firefox:
         threading.Thread(target=self._read_replies, daemon=True).start()
         self.browser_pid = None
         try:
-            self.browser_pid = self.call("start")
+            self.browser_pid = self.call("start", downloads=self.downloads)
         except BaseException:
             self.close()
             raise
@@ -368,6 +383,7 @@ class Firefox:
                 except ProcessLookupError:
                     pass
             end_group(self.bridge)
+            shutil.rmtree(self.downloads, ignore_errors=True)
 
 
 def start(name, node_modules=None):

@@ -1,7 +1,7 @@
 // Drives Debian's firefox-esr for tests/browsers.py: puppeteer-core speaks
 // WebDriver BiDi to it, so no geckodriver is needed.  One request a line on
 // standard input, one JSON reply a line on standard output:
-//   {"op": "start"}                 -> {"value": browser process id}
+//   {"op": "start", "downloads": folder}  -> {"value": browser process id}
 //   {"op": "open", "url": ...}
 //   {"op": "eval", "expression": ...} -> {"value": its value}
 //   {"op": "type", "text": ...}     ("\n" is Enter, "\b" Backspace, "\u2191",
@@ -27,14 +27,23 @@ let browser = null;
 let page = null;
 
 const ops = {
-  async start() {
+  async start({ downloads }) {
     browser = await puppeteer.launch({
       browser: "firefox",
       executablePath: "/usr/bin/firefox-esr",
       headless: true,
       defaultViewport: { width: 1024, height: 768 },
-      // Lets a test fill the clipboard for a paste without a user's click.
-      extraPrefsFirefox: { "dom.events.testing.asyncClipboard": true },
+      extraPrefsFirefox: {
+        // Lets a test fill the clipboard for a paste without a user's click.
+        "dom.events.testing.asyncClipboard": true,
+        // Downloads go to the folder given, unasked.
+        "browser.download.dir": downloads,
+        "browser.download.folderList": 2,
+        "browser.download.useDownloadDir": true,
+        "browser.download.always_ask_before_handling_new_types": false,
+        "browser.download.start_downloads_in_tmp_dir": false,
+        "browser.download.alwaysOpenPanel": false,
+      },
     });
     page = (await browser.pages())[0] || (await browser.newPage());
     return browser.process().pid;

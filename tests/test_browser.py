@@ -1,9 +1,10 @@
 """The program in a browser: palindrome.html as shipped, opened from file://
 in Chromium, WebKit and Firefox, typed at as a user types, and compared
 byte for byte with what the program must write; how it ends, starts again,
-crashes or cannot start at all; and what the page says of its state
-beside the console (pages.py says how the page is driven)."""
+crashes or cannot start at all; and where the page says it stands, beside
+the console and in its source (pages.py says how the page is driven)."""
 
+import json
 import time
 
 import pytest
@@ -249,3 +250,42 @@ def test_a_host_that_forbids_the_worker_is_told_apart_from_a_crash(page):
     page.js(TWO_FRAMES)
     assert page.errors() == report
     assert (page.stdout(), page.status()) == ("", None)
+
+
+ANNOUNCED = "document.getElementById('ansage').textContent"
+# The functions of the program that its source view marks as where it
+# stands.
+MARKED = "[...new Set([...document.querySelectorAll('#quelltext .zeile.hier')].map((line) => line.dataset.funktion))]"
+WAITS = "Das Programm wartet auf deine Eingabe."
+
+
+def stands(page, state, functions, timeout=TIMEOUT):
+    """Waits until the page says state beside the console, and marks one of
+    functions in the source."""
+    page.until(f"document.getElementById('zustand').hidden ? null === {json.dumps(state)}"
+               f" : document.getElementById('zustand').textContent === {json.dumps(state)}"
+               f" && {json.dumps(functions)}.includes({MARKED}.join())", timeout,
+               f"{state!r} beside the console, and {functions} marked; the mark is on {page.js(MARKED)}")
+
+
+def test_the_page_shows_where_the_program_stands(page):
+    # On the real clock, with the source shown: waiting at each read, busy
+    # for the twenty seconds of a build of 43 digits, and gone at the end;
+    # the function it is in marked in the source all the while.
+    page.open(clock=None)
+    page.engine.click("#quelltext-knopf")
+    stands(page, WAITS, ["read_length"])
+    page.type("43\n")
+    stands(page, "Das Programm rechnet seit 2 s.", ["build_half", "draw_digit"])
+    # Told once to a screen reader, not every second, and never in the log.
+    assert page.js(ANNOUNCED) == "Das Programm rechnet. Das kann eine Weile dauern."
+    assert page.js("document.getElementById('zustand').getAttribute('aria-live')") is None
+    assert "rechnet" not in page.log()
+    stands(page, WAITS, ["wants_another"], timeout=30)
+    assert page.js(ANNOUNCED) == ""
+    page.type("n\n")
+    stands(page, WAITS, ["main"])
+    page.type("\n")
+    assert page.ends() == 0
+    stands(page, None, [""])
+    assert "wartet" not in page.log()
