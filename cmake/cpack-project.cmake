@@ -18,3 +18,12 @@ endif()
 # A zip holds its entries' times as local time: packed in UTC, it does not
 # depend on the packer's time zone.
 set(ENV{TZ} UTC0)
+
+# The Debian package is the install component "debian" alone, below /usr
+# (debian.cmake); the archives hold what a plain install does.
+if(CPACK_GENERATOR STREQUAL "DEB")
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(CPACK_DEB_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_ALL debian)
+  set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+endif()

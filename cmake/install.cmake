@@ -1,6 +1,5 @@
 # Where an install puts the program and its texts, and the downloads cpack
-# makes of that install.  The web build installs its page alone
-# (web/CMakeLists.txt).
+# makes of that install.  The web build installs its page alone.
 
 include(GNUInstallDirs)
 # The learners' text names the downloads of this version.  A Windows folder
@@ -12,10 +11,8 @@ if(WIN32)
   install(TARGETS palindrome RUNTIME DESTINATION .)
   install(FILES ${PROJECT_BINARY_DIR}/LIESMICH.txt
                 ${PROJECT_BINARY_DIR}/LICENSE.txt DESTINATION .)
-  if(MINGW)
-    # The static program holds parts of MinGW-w64's runtime, whose notices
-    # travel with it.
-    configure_file(doc/THIRD-PARTY-NOTICES THIRD-PARTY-NOTICES.txt @ONLY
+  if(palindrome_notices)
+    configure_file(${palindrome_notices} THIRD-PARTY-NOTICES.txt @ONLY
                    NEWLINE_STYLE CRLF)
     install(FILES ${PROJECT_BINARY_DIR}/THIRD-PARTY-NOTICES.txt DESTINATION .)
   endif()
@@ -28,6 +25,11 @@ elseif(NOT EMSCRIPTEN)
   install(FILES ${PROJECT_BINARY_DIR}/LIESMICH LICENSE
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
+
+# Who answers for the packages: a placeholder that a school may replace by
+# its own address when it packs them for its machines.
+set(CPACK_PACKAGE_CONTACT "The palindrome authors <palindrome@example.org>"
+    CACHE STRING "Who answers for the packages, as Name <address>")
 
 # The downloads: palindrome-<version>-win64.zip from the Windows build,
 # palindrome-<version>-Linux.tar.gz and -macOS.tar.gz from the others.  The
@@ -46,6 +48,13 @@ elseif(WIN32)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 else()
   set(CPACK_GENERATOR TGZ)
+  # On a Linux with Debian's tools, a Debian package too.
+  find_program(DPKG dpkg)
+  find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
+  if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND DPKG AND DPKG_SHLIBDEPS)
+    include(${CMAKE_CURRENT_LIST_DIR}/debian.cmake)
+    list(APPEND CPACK_GENERATOR DEB)
+  endif()
 endif()
 # A Mac's would be named after its kernel, Darwin, which few of its users
 # know; macOS is the name they do.
@@ -57,4 +66,22 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_PALINDROME_SOURCE_DATE_EPOCH ${palindrome_source_date_epoch})
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack-project.cmake)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/cpack-staged.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/cpack-debian-modes.cmake)
 include(CPack)
+
+# The download's file name, which the tests and the docs' checks are told:
+# as CPack's own configuration names it.
+function(read_package_file_name)
+  include(${PROJECT_BINARY_DIR}/CPackConfig.cmake)
+  set(package_file_name ${CPACK_PACKAGE_FILE_NAME} PARENT_SCOPE)
+endfunction()
+read_package_file_name()
+if(EMSCRIPTEN)
+  # The page alone, which holds the program, its licence and its notices.
+  set(palindrome_download ${PROJECT_NAME}-${PROJECT_VERSION}.html)
+  install(FILES $<TARGET_PROPERTY:page,PAGE_FILE> DESTINATION . RENAME ${palindrome_download})
+elseif(WIN32)
+  set(palindrome_download ${package_file_name}.zip)
+else()
+  set(palindrome_download ${package_file_name}.tar.gz)
+endif()

@@ -4,7 +4,7 @@
 #   palindrome_source_date        that day, YYYY-MM-DD in UTC
 # It is $SOURCE_DATE_EPOCH if set (the convention of reproducible builds),
 # else the time of the last commit, else, outside a git checkout, the time of
-# the newest file the downloads are made from.
+# the newest file of the sources.
 
 set(palindrome_source_date_epoch "$ENV{SOURCE_DATE_EPOCH}")
 
@@ -44,9 +44,14 @@ if(palindrome_source_date_epoch STREQUAL "")
 endif()
 
 if(palindrome_source_date_epoch STREQUAL "")
+  # Every file of the sources counts, whatever a download is made of: not
+  # what builds, packs or tests leave in them.
+  file(GLOB_RECURSE inputs LIST_DIRECTORIES false RELATIVE ${PROJECT_SOURCE_DIR}
+       ${PROJECT_SOURCE_DIR}/*)
+  file(RELATIVE_PATH build_tree ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+  list(FILTER inputs EXCLUDE REGEX "^(build|dist|${build_tree})/|(^|/)(node_modules|__pycache__|\\.git)/")
   set(palindrome_source_date_epoch 0)
-  foreach(input CMakeLists.txt LICENSE doc/LIESMICH doc/THIRD-PARTY-NOTICES
-                man/palindrome.6 src/palindrome.cpp)
+  foreach(input IN LISTS inputs)
     file(TIMESTAMP ${PROJECT_SOURCE_DIR}/${input} modified "%s" UTC)
     if(modified GREATER palindrome_source_date_epoch)
       set(palindrome_source_date_epoch ${modified})
