@@ -36,7 +36,7 @@ from pathlib import Path
 
 from bench.figures import Figure, report
 import browsers
-from harness import REPEAT_QUESTION, RESULT_LABEL, TITLE
+from harness import LENGTH_PROMPT, REPEAT_QUESTION, RESULT_LABEL, TITLE
 
 LONGEST = "43\n"
 
@@ -99,7 +99,7 @@ def wait_for(engine, expression, timeout=30):
 
 def opened(engine, url):
     engine.open(url)
-    wait_for(engine, f"{STDOUT}.endsWith('bestehen?\\n')")
+    wait_for(engine, f"{STDOUT}.endsWith({LENGTH_PROMPT!r})")
 
 
 def time_to_title(engine, url, loads):

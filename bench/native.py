@@ -30,10 +30,10 @@ import time
 
 from bench.figures import Figure, report
 import target
-from harness import REPEAT_QUESTION, RESULT_LABEL
+from harness import REPEAT_QUESTION, RESULT_LABEL, SHORT_SESSION, session_input
 
-SESSION = b"0\nn\n\n"
-LONG_SESSION = b"43\nn\n\n"
+SESSION = SHORT_SESSION.encode()
+LONG_SESSION = session_input([43]).encode()
 BATCH = 20
 
 

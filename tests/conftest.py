@@ -11,21 +11,39 @@ from typing import NamedTuple
 import pytest
 
 import target
-from harness import CALIBRATION, STEPPING, Console, find_clock_reads, pack, palindromes, run, session_input, unpack
+from harness import (
+    CALIBRATION,
+    STEPPING,
+    ClockReads,
+    Console,
+    find_clock_reads,
+    pack,
+    palindromes,
+    replay,
+    run,
+    session_input,
+    unpack,
+)
 
 
 def pytest_configure(config):
     if not os.path.isfile(target.PROGRAM):
-        raise pytest.UsageError("set PALINDROME to the built program")
+        raise pytest.UsageError(
+            "the suites run through CTest, which tells them of the build: ctest --test-dir build/PRESET -R SUITE, "
+            "and for some of a suite's tests PYTEST_ADDOPTS='-k WORDS' before it")
 
 
 @pytest.fixture(scope="session")
 def clock_reads():
-    """How the stepping clock meets the program (see harness.ClockReads).
-    Natively the first read returns the clock's start and each read moves it
-    on a second; a sanitizer runtime, wine or node read the clock too, so
-    it is found, once, rather than fixed."""
-    return find_clock_reads(palindromes(run(session_input(CALIBRATION))))
+    """How the stepping clock meets the program (see harness.ClockReads):
+    natively as target.py says, which the calibration session must bear
+    out; else found, once, from it."""
+    shown = palindromes(run(session_input(CALIBRATION)))
+    if target.CLOCK_READS is None:
+        return find_clock_reads(shown)
+    reads = ClockReads(*target.CLOCK_READS)
+    assert replay(CALIBRATION, reads) == shown, "the program reads the clock elsewhere than where it seeds"
+    return reads
 
 
 @pytest.fixture
@@ -53,15 +71,18 @@ def prefix(tmp_path_factory):
 
 
 class Pack(NamedTuple):
-    download: Path
+    folder: Path
     finished: float
+
+    @property
+    def download(self):
+        return self.folder / target.DOWNLOAD
 
 
 @pytest.fixture(scope="session")
 def packed(tmp_path_factory):
-    """The download cpack makes, and when it was done."""
-    download = pack(tmp_path_factory.mktemp("packages"))
-    return Pack(download, time.time())
+    """The packages cpack makes, and when it was done."""
+    return Pack(pack(tmp_path_factory.mktemp("packages")), time.time())
 
 
 @pytest.fixture(scope="session")

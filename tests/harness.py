@@ -11,6 +11,7 @@ never moves, so any build that needs a second digit waits for ever.
 """
 
 import calendar
+import io
 import os
 import re
 import shutil
@@ -217,6 +218,11 @@ def session_input(lengths):
     return "j\n".join(f"{n}\n" for n in lengths) + "n\n\n"
 
 
+# The session the benchmark times against bench/baseline.cpp: one that
+# never waits on the clock.
+SHORT_SESSION = session_input([0])
+
+
 # A session whose digits follow from one way alone in which the stepping
 # clock can meet the program's reads: its even and odd, long and empty
 # halves seed and draw in every order the program has.
@@ -287,11 +293,13 @@ PACK_ENV = {name: value for name, value in os.environ.items() if name != "SOURCE
 
 
 def pack(into, env=PACK_ENV, umask="022"):
-    """Runs cpack on the build, under the given umask; returns the download."""
+    """Runs cpack on the build, under the given umask; returns the folder
+    that holds the download and, where the build makes one, the Debian
+    package."""
     command = ["sh", "-c", f'umask {umask} && exec "$@"', "sh",
                target.CPACK, "--config", Path(target.BUILD_DIR) / "CPackConfig.cmake", "-B", into]
     subprocess.run(command, check=True, capture_output=True, cwd=into, env=env)
-    return Path(into) / target.DOWNLOAD
+    return Path(into)
 
 
 def unpack(download, into):
@@ -316,15 +324,43 @@ class Entry(NamedTuple):
     details: tuple
 
 
+def ar_members(archive):
+    """The members of an ar archive, as a Debian package is: name, time,
+    details (owner, group, mode) and bytes each."""
+    data = Path(archive).read_bytes()
+    assert data.startswith(b"!<arch>\n"), f"{archive} is no ar archive"
+    at, members = 8, []
+    while at < len(data):
+        header = data[at:at + 60].decode("ascii")
+        size = int(header[48:58])
+        members.append((header[:16].strip().rstrip("/"), int(header[16:28]), tuple(header[28:48].split()),
+                        data[at + 60:at + 60 + size]))
+        at += 60 + size + size % 2
+    return members
+
+
 def entries(archive):
-    """An archive's entries, in its order."""
+    """An archive's entries, in its order: a Debian package's members, then
+    those of its control and data tar archives."""
+    if archive.suffix == ".deb":
+        found = []
+        for name, stamp, details, data in ar_members(archive):
+            found.append(Entry(name, stamp, details))
+            if ".tar" in name:
+                found += entries_of_tar(io.BytesIO(data), f"{name}:")
+        return found
     if archive.suffix == ".zip":
         with zipfile.ZipFile(archive) as whole:
             return [Entry(info.filename, calendar.timegm(info.date_time),
                           (oct(info.external_attr >> 16), info.extra.hex(), info.compress_type, info.CRC))
                     for info in whole.infolist()]
-    with tarfile.open(archive) as whole:
-        return [Entry(member.name, member.mtime,
+    with open(archive, "rb") as whole:
+        return entries_of_tar(whole)
+
+
+def entries_of_tar(file, prefix=""):
+    with tarfile.open(fileobj=file) as whole:
+        return [Entry(prefix + member.name, member.mtime,
                       (oct(member.mode), member.uid, member.gid, member.uname, member.gname, member.size,
                        member.pax_headers))
                 for member in whole.getmembers()]

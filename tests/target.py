@@ -10,29 +10,46 @@ harness.skip_if() makes it a mark.
 """
 
 import ctypes
+import glob
 import os
+import re
 import shlex
-import shutil
+import subprocess
 import time
 
 # What CTest tells (tests/CMakeLists.txt): the program, how it is started
 # (a cross build's emulator: wine, or node for the web build), the build's
-# system ("Linux", "Windows", "Emscripten"), its version and tree, the
-# tools it was configured with, and the web build's page and what drives
-# Firefox to it.
+# system ("Linux", "Windows", "Emscripten"), how it was built (sanitizers,
+# coverage counters, LLVM's libc++), its version and tree, its downloads
+# and the notices its program carries, the tools it was configured with,
+# and the web build's page and what drives Firefox to it.
 PROGRAM = os.environ.get("PALINDROME", "")
 EMULATOR = shlex.split(os.environ.get("PALINDROME_EMULATOR", ""))
 SYSTEM = os.environ.get("PALINDROME_SYSTEM", "")
 WINDOWS = SYSTEM == "Windows"
 WEB = SYSTEM == "Emscripten"
 SANITIZED = os.environ.get("PALINDROME_SANITIZED", "0") == "1"
+COVERAGE = os.environ.get("PALINDROME_COVERAGE", "0") == "1"
+LIBCXX = os.environ.get("PALINDROME_LIBCXX", "0") == "1"
 VERSION = os.environ.get("PALINDROME_VERSION", "")
 BUILD_DIR = os.environ.get("PALINDROME_BUILD_DIR", "")
+DOWNLOAD = os.environ.get("PALINDROME_DOWNLOAD", "")
+DEBIAN_PACKAGE = os.environ.get("PALINDROME_DEBIAN_PACKAGE", "")
+NOTICES = os.environ.get("PALINDROME_NOTICES", "")
 CMAKE = os.environ.get("CMAKE_COMMAND", "cmake")
 CPACK = os.environ.get("CPACK_COMMAND", "cpack")
 OBJDUMP = os.environ.get("OBJDUMP", "objdump")
+MINGW_CXX = os.environ.get("PALINDROME_MINGW_CXX", "")
+BASELINE = os.environ.get("PALINDROME_BASELINE", "")
 PAGE = os.environ.get("PALINDROME_PAGE", "")
 NODE_MODULES = os.environ.get("PALINDROME_NODE_MODULES", "")
+
+NO_BASELINE = "only a native build has the benchmark's yardstick" if not BASELINE else None
+
+# A build made as the downloads are: with the platform's own runtimes, no
+# sanitizer and no coverage counters.
+NO_RELEASE_BUILD = ("a build with other runtimes than the downloads'"
+                    if SANITIZED or COVERAGE or LIBCXX else None)
 
 # What the program's runs need of the test's environment: wine's prefix of
 # the build's own, and its quiet.
@@ -52,7 +69,7 @@ PASSED_ON = {name: os.environ[name] for name in ("WINEPREFIX", "WINEDEBUG") if n
 # of the same id, it silently uses the real clock.  So the process removes
 # its own before it execs the program (with the same id), and only that
 # exec preloads it.
-FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
+FAKETIME_LIB = next(iter(sorted(glob.glob("/usr/lib/*/faketime/libfaketime.so.1"))), "")
 
 
 def faketime_files(pid):
@@ -61,6 +78,13 @@ def faketime_files(pid):
 
 
 _FAKETIME_START = f'rm -f {" ".join(faketime_files("$$"))}; LD_PRELOAD=$FAKETIME_LIB exec "$@"'
+
+# How a stepping clock meets the program's reads, where that is known: a
+# native program alone reads the clock, where it seeds; the first read
+# returns the clock's start, each moves it on a second, and a turn seeds
+# before its half too (harness.ClockReads).  A sanitizer's runtime, wine
+# and node read the clock as well, so there it is found.
+CLOCK_READS = None if EMULATOR or SANITIZED else (0, 1, True)
 
 # Files a fake clock keeps per process id, where it has such files.
 FAKE_CLOCK_FILES = None if WEB else faketime_files
@@ -152,13 +176,20 @@ def as_read(data):
 # The standard streams' faults.
 
 # Why a write to standard output fails, as the C runtime says it, for
-# output closed before the program starts, and a pipe whose reader has gone:
+# output closed before the program starts, a pipe whose reader has gone,
+# and a full disk:
 # Microsoft's runtime (as wine has it) maps the closed pipe's error to
 # EINVAL.
 WRITE_FAILURES = {
     "closed": "Bad file descriptor",
     "broken pipe": "Invalid argument" if WINDOWS else "Broken pipe",
+    "a full disk": "No space left on device",
 }
+
+# Whether SIGPIPE, left at its default, ends the program when the reader of
+# its output has gone: a Unix program's fate; Windows has no such signal,
+# and node ignores it.
+ENDED_BY_SIGPIPE = not (WINDOWS or WEB)
 
 # A standard stream closed before the program starts.
 NO_CLOSED_STREAM = "node opens /dev/null in place of a closed standard stream" if WEB else None
@@ -235,23 +266,27 @@ if WINDOWS:
     INSTALLED_MANUAL_PAGE = None
     # The static program holds code of others, whose notices travel with it.
     INSTALLED_NOTICES = "THIRD-PARTY-NOTICES.txt"
-    DOWNLOAD = f"palindrome-{VERSION}-win64.zip"
-    DOWNLOAD_TOP = ""
 elif WEB:
-    INSTALLED_PROGRAM = INSTALLED_LICENCE = INSTALLED_NOTICES = f"palindrome-{VERSION}.html"
+    INSTALLED_PROGRAM = INSTALLED_LICENCE = INSTALLED_NOTICES = DOWNLOAD
     INSTALLED_LEARNERS_TEXT = INSTALLED_MANUAL_PAGE = None
-    DOWNLOAD = INSTALLED_PROGRAM
-    DOWNLOAD_TOP = ""
 else:
     INSTALLED_PROGRAM = "bin/palindrome"
     INSTALLED_LICENCE = "share/doc/palindrome/LICENSE"
     INSTALLED_LEARNERS_TEXT = "share/doc/palindrome/LIESMICH"
     INSTALLED_MANUAL_PAGE = "share/man/man6/palindrome.6"
     INSTALLED_NOTICES = None
-    DOWNLOAD = f"palindrome-{VERSION}-Linux.tar.gz"
-    DOWNLOAD_TOP = f"palindrome-{VERSION}-Linux/"
 INSTALLED_FILES = {INSTALLED_PROGRAM, INSTALLED_LICENCE, INSTALLED_LEARNERS_TEXT, INSTALLED_MANUAL_PAGE,
                    INSTALLED_NOTICES} - {None}
+# A tar.gz unpacks into a folder of its name.
+DOWNLOAD_TOP = DOWNLOAD.removesuffix(".tar.gz") + "/" if DOWNLOAD.endswith(".tar.gz") else ""
+
+# The Debian package, for a school's lab: the program where Debian keeps
+# small console games, the manual page compressed, and the licence as
+# Debian's copyright file.
+DEBIAN_FILES = {"usr/games/palindrome", "usr/share/man/man6/palindrome.6.gz",
+                "usr/share/doc/palindrome/LIESMICH", "usr/share/doc/palindrome/copyright",
+                "usr/share/doc/palindrome/changelog.gz"}
+NO_DEBIAN_PACKAGE = "only a Linux build with Debian's tools makes a Debian package" if not DEBIAN_PACKAGE else None
 
 NO_MANUAL_PAGE = "only a Unix install has a manual page" if WINDOWS or WEB else None
 NO_LEARNERS_TEXT = "the page is all a learner gets" if WEB else None
@@ -259,6 +294,38 @@ NO_ARCHIVE = "the web build's download is its page as built, no archive" if WEB 
 NO_SYMBOL_TABLE = "a page holds JavaScript, no symbol table" if WEB else None
 NO_RUN_HERE = "the page runs in the browsers' suite" if WEB else None
 NO_PAGE = "only the web build installs a page" if not WEB else None
+
+# A program as the build's objdump tells of it, GNU's or LLVM's: whether
+# it is stripped, the libraries it asks for when it starts (an ELF
+# program's NEEDED, a Windows program's DLLs, in lower case), the newest
+# version of a library's symbols it asks for, and the names in its symbol
+# table.
+def _objdump(*args):
+    return subprocess.run([OBJDUMP, *map(str, args)], check=True, capture_output=True, text=True).stdout
+
+
+def stripped(program):
+    # GNU's objdump says "no symbols"; LLVM's lists nothing.
+    return _objdump("--syms", program).split("SYMBOL TABLE:", 1)[1].strip() in ("", "no symbols")
+
+
+def libraries_asked_for(program):
+    headers = _objdump("-p", program).splitlines()
+    return ({line.split()[1] for line in headers if line.split()[:1] == ["NEEDED"]}
+            | {line.split(":", 1)[1].strip().lower() for line in headers if "DLL Name:" in line})
+
+
+def newest_version_asked_for(program, library):
+    """The newest version of library's symbols (GLIBC, GLIBCXX) that the
+    program asks for, as a tuple of numbers."""
+    versions = re.findall(r"\(" + library + r"_([0-9.]+)\)", _objdump("-T", program))
+    return max(tuple(int(part) for part in version.split(".")) for version in versions)
+
+
+def symbols(program):
+    """The names in a Windows program's symbol table."""
+    return {line.split()[-1] for line in _objdump("--syms", program).splitlines() if line.startswith("[")}
+
 
 # What the Linux download asks of the system it runs on: glibc 2.34 (Debian
 # 12, Ubuntu 22.04, Fedora 35) and GCC 4.2's libstdc++ (GLIBCXX_3.4.9),
@@ -288,4 +355,4 @@ NO_NOTICED_CODE = "only the Windows program holds code of others statically" if 
 # native builds' to run: the Windows build's suites take longest already.
 # The MinGW compiler they configure with is at hand where it is installed.
 NO_CONFIGURE_CHECKS = "the native builds run these" if WINDOWS or WEB else None
-NO_MINGW = "MinGW-w64 is not installed" if not shutil.which("x86_64-w64-mingw32-g++-win32") else None
+NO_MINGW = "MinGW-w64 is not installed" if not MINGW_CXX else None

@@ -68,7 +68,7 @@ def test_log_shows_the_dialogue_as_a_console_does(page, clock_reads):
     assert page.log() == (TITLE + LENGTH_PROMPT + "5\n" + RESULT_LABEL + digits + REPEAT_QUESTION + "N\n"
                           + FAREWELL + "\n")
     # The label's tab stops at column 24, as a terminal's tabs every 8.
-    label = "Das ist dein Palindrom:"
+    label = RESULT_LABEL.strip()
     left, _, right, _ = page.text_box(label)
     column = (right - left) / len(label)
     assert abs(page.text_box(digits)[0] - left - 24 * column) < column / 2, "the tab does not stop at column 24"

@@ -28,10 +28,15 @@ def test_each_digit_waits_for_a_later_second_of_the_real_clock():
 
 
 def test_short_build_does_not_wait_on_the_real_clock(console):
+    # Typed just after the clock's second has changed: a build that waited
+    # for the next one would take most of a second.
     program = console(clock=None, terminal=False)
     program.shows(LENGTH_PROMPT)
+    second = int(coarse_now())
+    while int(coarse_now()) == second:
+        pass
     program.type("3\n")
-    program.shows(RESULT_LABEL, timeout=0.9)
+    program.shows(RESULT_LABEL, timeout=0.5)
     program.shows(REPEAT_QUESTION, timeout=0.1)
 
 

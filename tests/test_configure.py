@@ -7,6 +7,7 @@ says of the configured build."""
 
 import json
 import subprocess
+from pathlib import Path
 
 import pytest
 
@@ -90,5 +91,6 @@ def test_mac_download_has_the_name_the_docs_give(tmp_path):
     (tmp_path / "name.cmake").write_text(f'include("{tmp_path}/build/CPackConfig.cmake")\n'
                                          'message("${CPACK_PACKAGE_FILE_NAME}")\n')
     name = subprocess.run([target.CMAKE, "-P", tmp_path / "name.cmake"], capture_output=True, text=True,
-                          check=True).stderr.strip()
-    assert name == f"palindrome-{target.VERSION}-macOS"
+                          check=True).stderr.strip() + ".tar.gz"
+    for doc in (SOURCE_DIR / "README.md", Path(target.BUILD_DIR) / "LIESMICH"):
+        assert name in doc.read_text(encoding="utf-8"), f"{doc.name} does not name {name}"

@@ -50,8 +50,9 @@ def test_a_double_click_selects_a_palindrome_to_copy(page, clock_reads):
 
 def test_the_field_grows_with_what_is_typed(page):
     page.open(clock=STOPPED)
-    left, _, right, _ = page.text_box("Palindromen")
-    column = (right - left) / len("Palindromen")
+    word = TITLE.split()[-1]
+    left, _, right, _ = page.text_box(word)
+    column = (right - left) / len(word)
     page.type("x" * 40)
     assert page.js(f"{FIELD}.getBoundingClientRect().width") >= 40 * column
     # All of it in sight: nothing scrolled out of the field.
@@ -331,7 +332,7 @@ def test_a_tap_in_the_console_gives_the_field_the_keys(page, touch_screen):
     page.open(clock=STOPPED)
     page.js("document.activeElement.blur() || true")
     assert not page.field_has_focus()
-    left, top, right, bottom = page.text_box("Palindromen")
+    left, top, right, bottom = page.text_box(TITLE.split()[-1])
     page.engine.tap(right + 20, bottom + 40)
     assert page.field_has_focus()
 

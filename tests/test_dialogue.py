@@ -11,12 +11,14 @@ from harness import (
     LENGTH_PROMPT,
     REPEAT_QUESTION,
     RESULT_LABEL,
+    SHORT_SESSION,
     TERMINAL_OR_PIPE,
     TITLE,
     P,
     replayed_session,
     run,
     shape,
+    skip_if,
 )
 
 
@@ -137,3 +139,10 @@ def test_refused_length_asks_again_at_once(console, terminal):
     program.shows(LENGTH_PROMPT, timeout=2)
     program.type("1\n")
     program.shows_match(r"\t[0-8]" + re.escape(target.on_screen("\n", terminal)))
+
+
+@skip_if(target.NO_BASELINE)
+def test_the_benchmarks_yardstick_writes_what_the_program_writes():
+    # bench/baseline.cpp makes the program's reads and writes, and nothing
+    # else, for the session the benchmark times.
+    assert run(SHORT_SESSION, program=target.BASELINE) == run(SHORT_SESSION)

@@ -1,54 +1,146 @@
-"""What the docs say of the build holds for it: the manual page renders and
-names this version and the day of its sources, and the learners' text and
-the README name this version's downloads and what they need."""
+"""What the docs say holds: the README, the manual page and the learners'
+text quote the program's texts and sessions as the program writes them,
+name this version and its downloads, and the README names every suite and
+every workflow there is; the manual page renders and names the day of its
+sources."""
 
+import json
+import re
 import shlex
 import subprocess
 import time
+from pathlib import Path
+
+import pytest
 
 import target
-from harness import SOURCE_DIR, entries, skip_if
+from harness import (
+    LENGTH_PROMPT,
+    REPEAT_QUESTION,
+    RESULT_LABEL,
+    SOURCE_DIR,
+    check_palindrome,
+    entries,
+    run,
+    skip_if,
+)
 
-README = (SOURCE_DIR / "README.md").read_text()
+README = (SOURCE_DIR / "README.md").read_text(encoding="utf-8")
+# The learners' text and the manual page as the build configured them.
+LIESMICH = Path(target.BUILD_DIR) / "LIESMICH"
+MANUAL_PAGE = Path(target.BUILD_DIR) / "palindrome.6"
 
-# The downloads of this version: Linux's archive, the zip (and the folder
-# Windows unpacks it to), the Mac's archive and the page.
-DOWNLOADS = [f"palindrome-{target.VERSION}-{name}" for name in ("Linux.tar.gz", "win64", "macOS.tar.gz")] + [
-    f"palindrome-{target.VERSION}.html"]
-GLIBC = "glibc " + ".".join(map(str, target.GLIBC_NEEDED))
+# The session the docs show: the lengths 5 and 4, answered j and then n.
+SAMPLE_INPUT = ["5\n", "j\n", "4\n", "n\n", "\n"]
+
+
+@pytest.fixture(scope="module")
+def screen():
+    """What a terminal shows of the sample session as the program runs it:
+    its output, each line typed echoed where the program asked for it."""
+    output = run("".join(SAMPLE_INPUT))
+    typed = iter(SAMPLE_INPUT)
+    parts = re.split("(" + re.escape(LENGTH_PROMPT) + "|" + re.escape(REPEAT_QUESTION) + ")", output)
+    return "".join(part + next(typed) if part in (LENGTH_PROMPT, REPEAT_QUESTION) else part for part in parts)
+
+
+def masked(text):
+    """A session with each palindrome's digits made #, which differ every
+    run; checks that each is a palindrome."""
+    def mask(found):
+        digits = found.group(1)
+        check_palindrome(digits, len(digits))
+        return RESULT_LABEL.lstrip("\n") + "#" * len(digits)
+    return re.sub(re.escape(RESULT_LABEL.lstrip("\n")) + "([0-9]*)", mask, text)
+
+
+def squeezed(text):
+    return " ".join(text.split())
+
+
+def shown_blocks():
+    """The docs' blocks that show the program's bytes: the README's text
+    blocks, and the manual page's examples, tabs and all."""
+    readme = re.findall(r"^```text\n(.*?)^```$", README, re.S | re.M)
+    manual = re.findall(r"^\.EX\n(.*?)^\.EE$", MANUAL_PAGE.read_text(encoding="utf-8"), re.S | re.M) \
+        if MANUAL_PAGE.is_file() else []
+    return [("README", block) for block in readme] + [("the manual page", block) for block in manual]
+
+
+def test_blocks_of_the_docs_show_what_the_program_writes(screen):
+    blocks = shown_blocks()
+    assert len(blocks) >= (1 if target.NO_MANUAL_PAGE else 5)
+    for doc, block in blocks:
+        assert masked(block.rstrip("\n")) in masked(screen), f"{doc} shows what the program does not write:\n{block}"
+
+
+def quotes_of_the_program(text, screen):
+    """The quotes in text that begin as a line of the program does: each
+    double-quoted, and each first cell of a table row."""
+    quotes = re.findall(r'"([^"\n]+)"', text) + re.findall(r"^\| ([^|]+?) \|", text, re.M)
+    words = squeezed(screen).split()
+    starts = {" ".join(words[at:at + 2]) for at in range(len(words))}
+    return [quote for quote in quotes if " ".join(quote.split()[:2]) in starts]
+
+
+@pytest.mark.parametrize("doc", ["README", "LIESMICH"])
+def test_the_docs_quote_the_program_word_for_word(screen, doc):
+    text = README if doc == "README" else LIESMICH.read_text(encoding="utf-8")
+    quotes = quotes_of_the_program(text, screen)
+    assert len(quotes) >= 3, f"{doc} quotes the program less than it did"
+    for quote in quotes:
+        assert squeezed(quote) in squeezed(screen), f"{doc} quotes {quote!r}, which the program does not write"
+
+
+# The docs that name versions, and where each is.
+DOCS = {"README": SOURCE_DIR / "README.md", "LIESMICH": LIESMICH, "the manual page": MANUAL_PAGE}
+
+
+@pytest.mark.parametrize("doc", DOCS.keys())
+def test_the_docs_name_this_version(doc):
+    if not DOCS[doc].is_file():
+        pytest.skip(f"this build has no {doc}")
+    named = set(re.findall(r"palindrome[-_ ]v?([0-9]+\.[0-9]+\.[0-9]+)", DOCS[doc].read_text(encoding="utf-8")))
+    assert named == {target.VERSION}, f"{doc} names the versions {named}"
+
+
+def test_readme_names_this_builds_downloads():
+    for name in [target.DOWNLOAD, target.DEBIAN_PACKAGE]:
+        if name:
+            assert name in README, f"the README does not name {name}"
+    assert f"glibc {'.'.join(map(str, target.GLIBC_NEEDED))}" in README, "the README says another glibc"
+
+
+def test_learners_text_names_this_builds_download():
+    text = LIESMICH.read_text(encoding="utf-8")
+    # A zip or tar.gz by the folder it unpacks to, at least.
+    assert re.sub(r"\.(tar\.gz|zip)$", "", target.DOWNLOAD) in text, "the learners' text does not name the download"
+    assert f"glibc {'.'.join(map(str, target.GLIBC_NEEDED))}" in text, "the learners' text says another glibc"
+
+
+def test_readme_names_every_suite_and_every_workflow():
+    suites = {path.name for path in (SOURCE_DIR / "tests").glob("test_*.py")}
+    assert set(re.findall(r"`(test_\w+\.py)`", README)) == suites
+    presets = json.loads((SOURCE_DIR / "CMakePresets.json").read_text())
+    workflows = {preset["name"] for preset in presets["workflowPresets"]}
+    listed = re.search(r"^## Run the tests\n(.*?)^## ", README, re.S | re.M).group(1)
+    assert set(re.findall(r"^- `(\w+)`: ", listed, re.M)) == workflows
 
 
 @skip_if(target.NO_MANUAL_PAGE)
-def test_manual_page_renders_without_a_warning(prefix):
-    page = prefix / target.INSTALLED_MANUAL_PAGE
-    result = subprocess.run(["groff", "-man", "-ww", "-z", page], capture_output=True, text=True)
+def test_manual_page_renders_without_a_warning():
+    result = subprocess.run(["groff", "-man", "-ww", "-z", MANUAL_PAGE], capture_output=True, text=True)
     assert result.returncode == 0 and result.stderr == ""
-    text = subprocess.run(["groff", "-man", "-Tascii", "-P-cbou", page], capture_output=True, text=True).stdout
+    text = subprocess.run(["groff", "-man", "-Tascii", "-P-cbou", MANUAL_PAGE], capture_output=True, text=True).stdout
     for section in ("NAME", "SYNOPSIS", "DESCRIPTION", "EXIT STATUS", "EXAMPLES"):
         assert f"\n{section}\n" in text
-    assert "Moechtest du eine weitere Aufgabe versuchen?" in text
 
 
 @skip_if(target.NO_MANUAL_PAGE)
-def test_manual_page_names_this_version_and_the_day_of_its_sources(prefix, packed):
-    """Its title line, from the project: this version, and the day the
-    downloads carry, that of the last commit."""
-    title = (prefix / target.INSTALLED_MANUAL_PAGE).read_text().splitlines()[0]
+def test_manual_page_names_the_day_of_its_sources(packed):
+    """Its title line: this version, and the day the downloads carry, that
+    of the last commit."""
+    title = MANUAL_PAGE.read_text().splitlines()[0]
     (stamp,) = {entry.time for entry in entries(packed.download)}
     day = time.strftime("%Y-%m-%d", time.gmtime(stamp))
     assert shlex.split(title) == [".TH", "PALINDROME", "6", day, f"palindrome {target.VERSION}", "Games Manual"]
-
-
-@skip_if(target.NO_LEARNERS_TEXT)
-def test_learners_text_names_the_downloads_of_this_version(prefix):
-    text = (prefix / target.INSTALLED_LEARNERS_TEXT).read_text()
-    # And how to start the program in Linux's archive.
-    for name in DOWNLOADS + [f"palindrome-{target.VERSION}-Linux/bin/palindrome"]:
-        assert name in text, f"the learners' text does not name {name}"
-    assert GLIBC in text, "the learners' text says another glibc"
-
-
-def test_readme_names_the_downloads_of_this_version():
-    for name in DOWNLOADS:
-        assert name in README, f"the README does not name {name}"
-    assert GLIBC in README, "the README says another glibc"

@@ -1,7 +1,8 @@
 """Installing puts the program and its texts where their users look, and
-the download cpack makes holds the same, runs once unpacked, runs on the
-systems its docs name and carries the licence and the notices that the
-code of others in it asks for."""
+the downloads cpack makes hold the same, run once unpacked, run on the
+systems their docs name and carry the licence and the notices that the
+code of others in them asks for; the Debian package is clean by lintian's
+measure and runs from where it installs."""
 
 import re
 import subprocess
@@ -17,10 +18,6 @@ def files_below(top):
     return {path.relative_to(top).as_posix() for path in Path(top).rglob("*") if path.is_file()}
 
 
-def objdump(*args):
-    return subprocess.run([target.OBJDUMP, *args], check=True, capture_output=True, text=True).stdout
-
-
 @pytest.fixture(params=["install", "download"])
 def installed(request):
     """Where the program and its texts are: in a folder installed into, or
@@ -34,8 +31,7 @@ def test_install_puts_each_file_in_its_place(prefix):
     assert files_below(prefix) == target.INSTALLED_FILES
 
 
-def test_download_holds_the_install_below_its_top_and_has_its_systems_name(packed, unpacked):
-    assert packed.download.name == target.DOWNLOAD
+def test_download_holds_the_install_below_its_top(unpacked):
     assert files_below(unpacked) == {target.DOWNLOAD_TOP + path for path in target.INSTALLED_FILES}
 
 
@@ -51,40 +47,32 @@ def test_page_is_the_page_the_browsers_test(installed):
 
 @skip_if(target.NO_SYMBOL_TABLE)
 def test_download_program_is_stripped(unpacked):
-    # GNU objdump says so; LLVM's lists nothing.
-    listed = objdump("--syms", unpacked / target.DOWNLOAD_TOP / target.INSTALLED_PROGRAM)
-    assert listed.split("SYMBOL TABLE:", 1)[1].strip() in ("", "no symbols"), "not stripped"
+    assert target.stripped(unpacked / target.DOWNLOAD_TOP / target.INSTALLED_PROGRAM), "not stripped"
 
 
-def test_download_carries_the_licence(unpacked):
-    # Word for word, in a file of its own or among the page's notices.
-    text = (unpacked / target.DOWNLOAD_TOP / target.INSTALLED_LICENCE).read_bytes().decode("utf-8")
-    assert (SOURCE_DIR / "LICENSE").read_text(encoding="ascii") in text.replace("\r\n", "\n")
-    assert "Copyright (c) 2026 The palindrome authors" in text
+def test_download_carries_the_licence_and_the_notices(unpacked):
+    # Word for word, in files of their own or in the page.
+    def text(name):
+        return (unpacked / target.DOWNLOAD_TOP / name).read_bytes().decode("utf-8").replace("\r\n", "\n")
+    assert (SOURCE_DIR / "LICENSE").read_text(encoding="ascii") in text(target.INSTALLED_LICENCE)
+    assert "Copyright (c) 2026 The palindrome authors" in text(target.INSTALLED_LICENCE)
+    if target.NOTICES:
+        assert Path(target.NOTICES).read_text(encoding="ascii").strip() in text(target.INSTALLED_NOTICES)
+    else:
+        assert target.INSTALLED_NOTICES is None
 
 
-def newest(prefix, symbols):
-    """The newest of the versions with the given prefix that the symbols ask
-    for, as a tuple of numbers."""
-    versions = re.findall(r"\(" + prefix + r"_([0-9.]+)\)", symbols)
-    return max(tuple(int(part) for part in version.split(".")) for version in versions)
-
-
-@skip_if(target.NO_GLIBC)
+@skip_if(target.NO_GLIBC or target.NO_RELEASE_BUILD)
 def test_linux_download_runs_where_the_docs_say(unpacked):
     program = unpacked / target.DOWNLOAD_TOP / target.INSTALLED_PROGRAM
-    needed = {line.split()[1] for line in objdump("-p", program).splitlines() if line.split()[:1] == ["NEEDED"]}
-    if target.SANITIZED or "__gcov_" in objdump("--syms", target.PROGRAM) or not needed <= target.LIBRARIES_NEEDED:
-        pytest.skip("a build with other runtimes than the release build's")
-    symbols = objdump("-T", program)
-    assert newest("GLIBC", symbols) <= target.GLIBC_NEEDED
-    assert newest("GLIBCXX", symbols) <= target.GLIBCXX_NEEDED
+    assert target.libraries_asked_for(program) <= target.LIBRARIES_NEEDED
+    assert target.newest_version_asked_for(program, "GLIBC") <= target.GLIBC_NEEDED
+    assert target.newest_version_asked_for(program, "GLIBCXX") <= target.GLIBCXX_NEEDED
 
 
 @skip_if(target.NO_DLLS)
 def test_windows_download_needs_nothing_beside_it(unpacked):
-    headers = objdump("-p", unpacked / target.DOWNLOAD_TOP / target.INSTALLED_PROGRAM)
-    dlls = {line.split(":", 1)[1].strip().lower() for line in headers.splitlines() if "DLL Name:" in line}
+    dlls = target.libraries_asked_for(unpacked / target.DOWNLOAD_TOP / target.INSTALLED_PROGRAM)
     assert dlls <= target.DLLS_NEEDED, f"needs {dlls}"
     # Its texts open in Notepad as written.
     for name in target.INSTALLED_FILES - {target.INSTALLED_PROGRAM}:
@@ -101,10 +89,36 @@ def section_titles(text):
 @skip_if(target.NO_NOTICED_CODE)
 def test_windows_download_carries_the_notices_of_the_code_it_holds(unpacked):
     # The download's program is stripped; the build's own still names what it holds.
-    table = objdump("--syms", target.PROGRAM)
-    symbols = {line.split()[-1] for line in table.splitlines() if line.startswith("[")}
+    symbols = target.symbols(target.PROGRAM)
     assert "main" in symbols, "the built program has no symbols to tell what it holds"
     sections = section_titles((unpacked / target.DOWNLOAD_TOP / target.INSTALLED_NOTICES).read_text(encoding="ascii"))
     for what, symbol, section in target.NOTICED_CODE:
         if symbol in symbols:
             assert section in sections, f"the program holds {what} ({symbol}), but its notices lack it"
+
+
+@pytest.fixture(scope="module")
+def debian_package(packed):
+    return packed.folder / target.DEBIAN_PACKAGE
+
+
+@skip_if(target.NO_DEBIAN_PACKAGE or target.NO_RELEASE_BUILD)
+def test_debian_package_is_clean_by_lintian(debian_package):
+    verdict = subprocess.run(["lintian", "--fail-on", "error,warning", debian_package],
+                             capture_output=True, text=True)
+    assert verdict.returncode == 0 and not re.search(r"^[EW]: ", verdict.stdout, re.M), verdict.stdout
+
+
+@skip_if(target.NO_DEBIAN_PACKAGE)
+def test_debian_package_installs_its_files_and_the_program_runs_from_there(debian_package, tmp_path):
+    subprocess.run(["dpkg-deb", "--extract", debian_package, tmp_path], check=True)
+    assert files_below(tmp_path) == target.DEBIAN_FILES
+    assert run("0\nn\n\n", clock=None, program=tmp_path / "usr/games/palindrome") == session([P, 0], [""])
+    # What it needs, as Debian's tools found it, and the licence word for
+    # word in the copyright file, a line indented, a blank line a dot.
+    depends = subprocess.run(["dpkg-deb", "--field", debian_package, "Depends"], check=True,
+                             capture_output=True, text=True).stdout
+    assert re.search(r"\blibc6 \(>= [0-9.]+\)", depends) and "libstdc++6" in depends, depends
+    licence = (SOURCE_DIR / "LICENSE").read_text(encoding="ascii").split("\n\n", 2)[2].strip()
+    copyright_file = (tmp_path / "usr/share/doc/palindrome/copyright").read_text(encoding="utf-8")
+    assert "\n ".join(line or "." for line in licence.split("\n")) in copyright_file

@@ -332,7 +332,8 @@ def test_the_source_is_coloured_when_the_page_is_built(page):
     kinds = page.js(f"""Object.fromEntries(['wort', 'typ', 'text', 'zahl', 'kommentar', 'vor', 'funktion']
         .map((kind) => [kind, [...{SOURCE_VIEW}.querySelectorAll('.' + kind)].map((span) => span.textContent)]))""")
     assert "return" in kinds["wort"] and "int" in kinds["typ"] and "21" in kinds["zahl"]
-    assert '"Ein Programm zur Entwicklung vom Palindromen\\n\\n"' in kinds["text"]
+    # A string literal of the program's, as C++ writes it.
+    assert json.dumps(TITLE) in kinds["text"]
     assert "#include" in kinds["vor"] and "build_half" in kinds["funktion"]
     assert " * palindrome -- build random number palindromes\n" in kinds["kommentar"]
     # The page holds no highlighter of its own.

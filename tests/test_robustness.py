@@ -5,6 +5,7 @@ import os
 import random
 import re
 import select
+import signal
 import subprocess
 
 import pytest
@@ -125,7 +126,8 @@ ENVIRONMENT = [
     pytest.param(("/dev/null", os.O_WRONLY), PIPE, None, 1, READ, target.READ_FAILURES["write-only"],
                  id="stdin write-only"),
     pytest.param(PIPE, None, ">&-", 1, WRITE, target.WRITE_FAILURES["closed"], id="stdout closed", marks=CLOSED),
-    pytest.param(PIPE, ("/dev/full", os.O_WRONLY), None, 1, WRITE, "No space left on device", id="stdout full"),
+    pytest.param(PIPE, ("/dev/full", os.O_WRONLY), None, 1, WRITE, target.WRITE_FAILURES["a full disk"],
+                 id="stdout full"),
     pytest.param(("/dev/null", os.O_RDONLY), PIPE, None, 0, None, None, id="stdin empty"),
 ]
 
@@ -190,18 +192,20 @@ def read_exactly(fd, size):
     return data.decode("latin-1")
 
 
+@pytest.mark.parametrize("sigpipe", ["ignored", "default"])
 @pytest.mark.parametrize("lost_at", range(1, len(WRITES) + 2),
                          ids=[f"write {n}" for n in range(1, len(WRITES) + 1)] + ["nothing lost"])
-def test_output_lost_at_any_write_ends_the_run_at_once(lost_at):
+def test_output_lost_at_any_write_ends_the_run_at_once(lost_at, sigpipe):
     # The reader of the output goes away just before write lost_at.  Only
     # what the user could answer is typed, and the input stays open: a
     # program that asked on after its output was lost would wait here.
+    # With SIGPIPE ignored, as in this test, the write fails; with a
+    # shell's default, the signal may end the program first.
     reader, writer = os.pipe()
     if lost_at == 1:
         os.close(reader)
-    # SIGPIPE stays ignored, as in this test: a write then fails, not kills.
     proc = subprocess.Popen(target.command(), stdin=subprocess.PIPE, stdout=writer, stderr=subprocess.PIPE,
-                            env=program_env(), restore_signals=False)
+                            env=program_env(), restore_signals=sigpipe == "default")
     os.close(writer)
     try:
         for number, (text, answer) in enumerate(WRITES[: lost_at - 1], 1):
@@ -223,6 +227,8 @@ def test_output_lost_at_any_write_ends_the_run_at_once(lost_at):
         proc.stderr.close()
     if lost_at > len(WRITES):
         assert (proc.returncode, err) == (0, "")
+    elif sigpipe == "default" and target.ENDED_BY_SIGPIPE:
+        assert (proc.returncode, err) == (-signal.SIGPIPE, "")
     else:
         assert proc.returncode == 1
         assert err == failure_line(WRITE, target.WRITE_FAILURES["broken pipe"])
