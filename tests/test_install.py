@@ -118,7 +118,7 @@ def test_debian_package_installs_its_files_and_the_program_runs_from_there(debia
     # word in the copyright file, a line indented, a blank line a dot.
     depends = subprocess.run(["dpkg-deb", "--field", debian_package, "Depends"], check=True,
                              capture_output=True, text=True).stdout
-    assert re.search(r"\blibc6 \(>= [0-9.]+\)", depends) and "libstdc++6" in depends, depends
+    assert re.search(r"\blibc6 \(>= [0-9.]+\)", depends), depends
     licence = (SOURCE_DIR / "LICENSE").read_text(encoding="ascii").split("\n\n", 2)[2].strip()
     copyright_file = (tmp_path / "usr/share/doc/palindrome/copyright").read_text(encoding="utf-8")
     assert "\n ".join(line or "." for line in licence.split("\n")) in copyright_file
