@@ -3,11 +3,11 @@
 // from which the page makes its worker) with the index of each of the
 // program's own functions, its C++ source for the page's source view in
 // the colours highlight.py gave it, the learners' guide, the licence and
-// notices, and an icon, all written into it.  Every input is named on the
+// notices, and its icon, all written into it.  Every input is named on the
 // command line (web/CMakeLists.txt, which lists them once):
 //
 //   node make-page.mjs --template page.html --style page.css --script page.js
-//        --program palindrome.js --symbols palindrome.js.symbols
+//        --icon icon.png --program palindrome.js --symbols palindrome.js.symbols
 //        --source palindrome.cpp --source-name src/palindrome.cpp
 //        --tokens palindrome.cpp.json --guide LIESMICH
 //        --licence LICENSE --notices NOTICES --version 1.0.0
@@ -15,9 +15,8 @@
 
 import { readFileSync, renameSync, writeFileSync } from "node:fs";
 import { parseArgs } from "node:util";
-import { deflateSync } from "node:zlib";
 
-const inputs = ["template", "style", "script", "program", "symbols", "source", "source-name",
+const inputs = ["template", "style", "script", "icon", "program", "symbols", "source", "source-name",
   "tokens", "guide", "licence", "notices", "version", "out"];
 const { values: options } = parseArgs({
   options: Object.fromEntries(inputs.map((name) => [name, { type: "string" }])),
@@ -75,9 +74,9 @@ for (const entry of read(options.symbols).split("\n")) {
     indices[entry.slice(0, colon)] = found;
   }
 }
-// The source as the text of the page's <code>, a line to an element, which
-// numbers it and names the function it belongs to; a line that wraps goes
-// on below its own indent.  Each token keeps its colour, a token of
+// The source as the text of the page's <code>, a line to an element with
+// its own line break, which numbers it and names the function it belongs
+// to; a line that wraps goes on below its own indent.  Each token keeps its colour, a token of
 // several lines (a comment) on each of them.
 const escaped = (text) => text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
 const coloured = [[]];
@@ -138,7 +137,10 @@ function guide(text) {
       const items = entries((line) => item.test(line)).map((entry) => `<li>${joined([entry[0].replace(item, ""), ...entry.slice(1)])}</li>`);
       return `<ol>${items.join("")}</ol>`;
     }
-    if (paragraph.every((line) => label.test(line) || /^\s/.test(line)) && label.test(paragraph[0])) {
+    // A list of labels: two at least, each at a line's start, what follows
+    // a label indented below it.
+    if (label.test(paragraph[0]) && paragraph.filter((line) => label.test(line)).length >= 2 &&
+        paragraph.every((line) => label.test(line) || /^\s/.test(line))) {
       const items = entries((line) => label.test(line)).map((entry) => {
         const [, term, first] = label.exec(entry[0]);
         return `<dt>${escaped(term)}</dt><dd>${joined([first, ...entry.slice(1)])}</dd>`;
@@ -168,62 +170,9 @@ function notice(name, text) {
   return text.trim();
 }
 
-// The icon, for the browser's tab and a tablet's home screen: a palindrome,
-// 121, in a console's blocky digits.  A PNG, written here.
-const GLYPHS = {
-  1: ["..#..", ".##..", "..#..", "..#..", "..#..", "..#..", ".###."],
-  2: [".###.", "#...#", "....#", "...#.", "..#..", ".#...", "#####"],
-};
-function icon(size = 180, scale = 9) {
-  const digits = ["1", "2", "1"];
-  const colours = { 1: [221, 221, 221], 2: [255, 204, 0] };
-  const width = digits.length * 5 * scale + (digits.length - 1) * scale;
-  const left = Math.floor((size - width) / 2);
-  const top = Math.floor((size - 7 * scale) / 2);
-  const rows = Buffer.alloc(size * (1 + 3 * size));
-  digits.forEach((digit, place) => {
-    GLYPHS[digit].forEach((row, y) => {
-      [...row].forEach((cell, x) => {
-        if (cell !== "#") {
-          return;
-        }
-        for (let dy = 0; dy < scale; dy++) {
-          for (let dx = 0; dx < scale; dx++) {
-            const px = left + place * 6 * scale + x * scale + dx;
-            const py = top + y * scale + dy;
-            rows.set(colours[digit], py * (1 + 3 * size) + 1 + 3 * px);
-          }
-        }
-      });
-    });
-  });
-  const crcTable = Array.from({ length: 256 }, (_, n) => {
-    for (let k = 0; k < 8; k++) {
-      n = n & 1 ? 0xedb88320 ^ (n >>> 1) : n >>> 1;
-    }
-    return n >>> 0;
-  });
-  const crc = (bytes) => (bytes.reduce((c, byte) => crcTable[(c ^ byte) & 0xff] ^ (c >>> 8), 0xffffffff) ^ 0xffffffff) >>> 0;
-  const chunk = (type, data) => {
-    const body = Buffer.concat([Buffer.from(type, "latin1"), data]);
-    const length = Buffer.alloc(4);
-    length.writeUInt32BE(data.length);
-    const check = Buffer.alloc(4);
-    check.writeUInt32BE(crc(body));
-    return Buffer.concat([length, body, check]);
-  };
-  const header = Buffer.alloc(13);
-  header.writeUInt32BE(size, 0);
-  header.writeUInt32BE(size, 4);
-  header.set([8, 2, 0, 0, 0], 8); // 8 bits a channel, RGB
-  const png = Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk("IHDR", header),
-    chunk("IDAT", deflateSync(rows, { level: 9 })), chunk("IEND", Buffer.alloc(0))]);
-  return "data:image/png;base64," + png.toString("base64");
-}
-
 const parts = {
   VERSION: options.version,
-  ICON: icon(),
+  ICON: "data:image/png;base64," + readFileSync(options.icon).toString("base64"),
   LICENSE: notice("the licence", read(options.licence)),
   NOTICES: notice("the notices", read(options.notices)),
   PAGE_CSS: inline("the page's style", read(options.style), "</style"),

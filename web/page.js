@@ -2,10 +2,9 @@
 // What the program writes goes into a log; what the learner types goes
 // into a native text field behind it, where the browser does all the
 // editing, whatever the device types with: keys, an on-screen keyboard,
-// dictation, handwriting or paste.  The field's form sends its line: every
-// Enter a keyboard gives, its action key too, reaches the page as the
-// form's submission.  The program runs in a Web Worker, so that its wait
-// for the clock never freezes the page.  PROGRAM, the program's
+// dictation, handwriting or paste.  Every Enter a keyboard gives sends
+// the field's line, once.  The program runs in a Web Worker, so that its
+// wait for the clock never freezes the page.  PROGRAM, the program's
 // JavaScript as text, and FUNCTIONS, its own functions by their index in
 // its WebAssembly, are set by the build.
 "use strict";
@@ -31,9 +30,21 @@
   // Windows console reads it.
   const CTRL_Z = "\u241a";
 
-  const CANNOT_START = "Das Programm kann hier nicht starten: Die Seite, ueber die du diese " +
-    "Datei geoeffnet hast, verbietet ihr, Programme im Hintergrund laufen zu lassen. Lade " +
-    "die Datei herunter und oeffne sie von dort im Browser, oder frage deine Lehrkraft.";
+  // Why the program cannot start here, and what a learner can do.
+  function whyItCannotStart() {
+    if (typeof WebAssembly !== "object") {
+      return "Das Programm kann hier nicht starten: Dieser Browser fuehrt kein WebAssembly " +
+        "aus, oder es ist abgeschaltet (so im Sperrmodus eines iPads). Frage deine Lehrkraft.";
+    }
+    if (location.protocol === "file:") {
+      return "Das Programm kann hier nicht starten: Der Browser laesst diese Datei kein " +
+        "Programm im Hintergrund laufen. Oeffne sie in einem anderen Browser, oder frage " +
+        "deine Lehrkraft.";
+    }
+    return "Das Programm kann hier nicht starten: Die Seite, ueber die du diese Datei " +
+      "geoeffnet hast, verbietet ihr, Programme im Hintergrund laufen zu lassen. Lade die " +
+      "Datei herunter und oeffne sie von dort im Browser, oder frage deine Lehrkraft.";
+  }
 
   // What the program wrote, byte for byte (as latin-1 strings), and how it
   // ended: what the page's elements cannot tell.
@@ -42,7 +53,7 @@
 
   // What went wrong: the page's own faults stay, a program's failure goes
   // with a new start.
-  const errors = [];
+  let errors = [];
   function showErrors() {
     errorBox.textContent = errors.map((error) => error.text).join("\n");
     errorBox.hidden = errors.length === 0;
@@ -56,9 +67,9 @@
 
   // The clock is only set when the address asks for it: a test's control.
   const clock = new URLSearchParams(location.search).get("clock");
-  const settings = clock === null ? { functions: FUNCTIONS } : { functions: FUNCTIONS, clock };
   const workerSource = URL.createObjectURL(new Blob(
-    ["var Module = " + JSON.stringify(settings) + ";\n" + PROGRAM], { type: "text/javascript" }));
+    ["var Module = " + JSON.stringify({ functions: FUNCTIONS, clock }) + ";\n" + PROGRAM],
+    { type: "text/javascript" }));
 
   let worker = null;
   let runs = 0;
@@ -122,10 +133,10 @@
     post({ end: true });
   }
 
-  // The program's state: data-zustand says it at once, the text beside the
-  // console follows within a frame.  A read answered at once does not make
-  // the text flicker: "rechnet" shows once the program has been busy a
-  // moment.  A screen reader hears of a build that takes a while, once,
+  // The program's state: data-zustand says it at once; the text below the
+  // console follows within a frame, "rechnet" once the program has been
+  // busy a moment, so that a read answered at once does not make it
+  // flicker.  A screen reader hears of a build that takes a while, once,
   // and not of every second.
   const SHOW_BUSY_AFTER = 150;
   let drawing = false;
@@ -151,10 +162,8 @@
     if (life === "ended" || life === "failed") {
       return;
     }
-    stateLine.hidden = false;
     if (waiting) {
-      stateLine.classList.add("wartet");
-      stateLine.textContent = "Das Programm wartet auf deine Eingabe.";
+      say("Das Programm wartet auf deine Eingabe.", true);
       return;
     }
     const busy = Date.now() - busySince;
@@ -163,12 +172,16 @@
       return;
     }
     const seconds = Math.floor(busy / 1000);
-    stateLine.classList.remove("wartet");
-    stateLine.textContent = seconds === 0 ? "Das Programm rechnet." : `Das Programm rechnet seit ${seconds} s.`;
+    say(seconds === 0 ? "Das Programm rechnet." : `Das Programm rechnet seit ${seconds} s.`, false);
     if (seconds >= 1 && announcer.textContent === "") {
       announcer.textContent = "Das Programm rechnet. Das kann eine Weile dauern.";
     }
     ticking = setTimeout(drawSoon, 1000 - (busy % 1000));
+  }
+  function say(text, waits) {
+    stateLine.hidden = false;
+    stateLine.classList.toggle("wartet", waits);
+    stateLine.textContent = text;
   }
 
   // The field grows with its text, as a console's line does.
@@ -252,10 +265,19 @@
     setField(to === sent.length ? draft : sent[to]);
   }
 
-  // Every Enter of every keyboard: a key of code 13, one of code 229 that
-  // no input method composes with, an on-screen keyboard's action key (Go,
-  // Send).  The browser makes each the form's submission, once, and none
-  // of the Enter that only commits a composed word.
+  // What counts as Enter, decided here: the key press of Enter, which
+  // comes once for a press however the keyboard tells its key-downs (code
+  // 13, or 229 from an on-screen keyboard's input method, or both), and
+  // never for the Enter that only commits a composed word.  Handled so, it
+  // submits no form, which a page embedded without the right to would
+  // refuse.  An on-screen keyboard's action key (Go, Send) that gives no
+  // key press submits the field's form, and that counts too.
+  field.addEventListener("keypress", (event) => {
+    if ((event.key === "Enter" || event.keyCode === 13) && !event.isComposing) {
+      event.preventDefault();
+      enter();
+    }
+  });
   form.addEventListener("submit", (event) => {
     event.preventDefault();
     enter();
@@ -343,7 +365,7 @@
     recalled = sent.length;
     draft = "";
     endNotice.hidden = true;
-    errors.splice(0, errors.length, ...errors.filter((error) => !error.ofProgram));
+    errors = errors.filter((error) => !error.ofProgram);
     showErrors();
     if (runs++ > 0) {
       // The last run stays above the new one, as in a console: one Enter
@@ -356,7 +378,7 @@
       current = new Worker(workerSource);
     } catch (error) {
       // WebKit refuses a worker that the page's host forbids at once.
-      cannotStart();
+      cannotStart(error.message);
       return;
     }
     worker = current;
@@ -395,7 +417,7 @@
         return;
       }
       if (life === "starting") {
-        cannotStart();
+        cannotStart(event.message);
       } else {
         showError("Fehler: " + (event.message || "das Programm ist abgestuerzt"), true);
         showEnd("Das Programm ist abgebrochen.");
@@ -423,10 +445,11 @@
     keepInView();
   }
 
-  // Nothing to start again: the place the page was opened from forbids it.
-  function cannotStart() {
+  // Nothing to start again: the place the page was opened from forbids it,
+  // or the browser cannot.
+  function cannotStart(reason) {
     stop("failed");
-    showError(CANNOT_START, true);
+    showError(whyItCannotStart() + (reason ? "\n(" + reason + ")" : ""), true);
     keepInView();
   }
 
@@ -464,26 +487,44 @@
 
   // Where the program stands: the lines of the function it is in, in the
   // source view, for as long as it runs.  Where the view scrolls of its own
-  // (beside the console), the function is scrolled into it.
+  // (beside the console), the mark is followed while it is in sight: a
+  // teacher who has scrolled elsewhere stays there.
   function mark(name) {
+    const followed = markInSight();
     for (const line of sourceView.querySelectorAll(".zeile.hier")) {
       line.classList.remove("hier");
     }
-    for (const line of sourceView.querySelectorAll(`.zeile[data-funktion="${name}"]`)) {
-      line.classList.add("hier");
+    if (name) {
+      for (const line of sourceView.querySelectorAll(`.zeile[data-funktion="${name}"]`)) {
+        line.classList.add("hier");
+      }
     }
-    keepMarkInView();
+    if (followed) {
+      keepMarkInView();
+    }
   }
-  function keepMarkInView() {
+  // The view, if it scrolls, and where the mark stands in it.
+  function markInView() {
     const marked = sourceView.querySelectorAll(".zeile.hier");
     if (sourceView.hidden || marked.length === 0 || sourceView.scrollHeight <= sourceView.clientHeight) {
-      return;
+      return null;
     }
     const view = sourceView.getBoundingClientRect();
-    const top = marked[0].getBoundingClientRect().top - view.top;
-    const bottom = marked[marked.length - 1].getBoundingClientRect().bottom - view.top;
-    if (top < 0 || bottom > view.height) {
-      sourceView.scrollTop += bottom - top > view.height ? top : (top + bottom - view.height) / 2;
+    return {
+      height: view.height,
+      top: marked[0].getBoundingClientRect().top - view.top,
+      bottom: marked[marked.length - 1].getBoundingClientRect().bottom - view.top,
+    };
+  }
+  function markInSight() {
+    const stands = markInView();
+    return stands === null || (stands.bottom > 0 && stands.top < stands.height);
+  }
+  function keepMarkInView() {
+    const stands = markInView();
+    if (stands !== null && (stands.top < 0 || stands.bottom > stands.height)) {
+      sourceView.scrollTop += stands.bottom - stands.top > stands.height
+        ? stands.top : (stands.top + stands.bottom - stands.height) / 2;
     }
   }
 

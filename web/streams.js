@@ -147,7 +147,9 @@ mergeInto(LibraryManager.library, {
   },
 
   // Written at once: the program flushes what it writes itself, and
-  // there is no file system behind the streams to hold anything back.
+  // there is no file system behind the streams to hold anything back.  So
+  // emscripten's flush of its own print buffer at exit, which its fd_write
+  // would add, is not wanted (nor there).
   fd_write__deps: ['$stdio'],
   fd_write__postset: '',
   fd_write: function(fd, iov, iovcnt, pnum) {
