@@ -100,12 +100,12 @@ class SeleniumEngine:
     """A WebDriver server of Debian's, started by us in its own group, and
     Selenium's remote client to it."""
 
+    downloads = None
+
     def __init__(self, name, command, options, env=None):
         from selenium import webdriver
         from selenium.webdriver.remote.remote_connection import RemoteConnection
 
-        if not hasattr(self, "downloads"):
-            self.downloads = None
         # A driver that stops answering fails its command, not the suite's
         # time limit.
         RemoteConnection.set_timeout(START_TIMEOUT)
@@ -134,6 +134,13 @@ class SeleniumEngine:
 
     def open(self, url):
         self.driver.get(url)
+
+    def enter_frame(self):
+        """Scripts and clicks go to the page's first frame from now on."""
+        self.driver.switch_to.frame(0)
+
+    def leave_frame(self):
+        self.driver.switch_to.default_content()
 
     def js(self, expression):
         return self.driver.execute_script(f"return ({expression});")
@@ -340,6 +347,12 @@ class Firefox:
 
     def open(self, url):
         self.call("open", url=url)
+
+    def enter_frame(self):
+        self.call("frame")
+
+    def leave_frame(self):
+        self.call("top")
 
     def js(self, expression):
         return self.call("eval", expression=expression)

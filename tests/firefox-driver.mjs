@@ -3,6 +3,8 @@
 // standard input, one JSON reply a line on standard output:
 //   {"op": "start", "downloads": folder}  -> {"value": browser process id}
 //   {"op": "open", "url": ...}
+//   {"op": "frame"}                 (scripts and clicks go to the first frame)
+//   {"op": "top"}                   (and back to the page)
 //   {"op": "eval", "expression": ...} -> {"value": its value}
 //   {"op": "type", "text": ...}     ("\n" is Enter, "\b" Backspace, "\u2191",
 //                                    "\u2193" and "\u2190" the arrow keys up,
@@ -25,6 +27,8 @@ const puppeteer = require("puppeteer-core");
 
 let browser = null;
 let page = null;
+// Where scripts and clicks go: the page, or a frame of it.
+let target = null;
 
 const ops = {
   async start({ downloads }) {
@@ -46,13 +50,21 @@ const ops = {
       },
     });
     page = (await browser.pages())[0] || (await browser.newPage());
+    target = page;
     return browser.process().pid;
   },
   async open({ url }) {
+    target = page;
     await page.goto(url, { waitUntil: "load" });
   },
+  async frame() {
+    target = page.mainFrame().childFrames()[0];
+  },
+  async top() {
+    target = page;
+  },
   async eval({ expression }) {
-    return page.evaluate(expression);
+    return target.evaluate(expression);
   },
   async type({ text }) {
     // Runs of plain characters at once, the named keys as themselves.
@@ -72,7 +84,7 @@ const ops = {
     await page.keyboard.up("Control");
   },
   async click({ selector }) {
-    await page.click(selector);
+    await target.click(selector);
   },
   async find_accessible({ role, name }) {
     // Firefox's own accessibility tree, through WebDriver BiDi.

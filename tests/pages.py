@@ -7,9 +7,9 @@ that start each engine once for a suite.  A suite takes them with
 CTest tells where the page is, and the node_modules that hold
 puppeteer-core, which drives Firefox (target.py).  What the page shows is
 read from its own elements: the log of the program's text (#ausgabe), the
-field being typed in (#eingabe), the program's state beside them
-(#zustand, whose data-zustand says at once what its text shows within a
-frame: "wartet" or "rechnet").  window.palindrome tells what they cannot: what the program
+field being typed in (#eingabe), the program's state below them
+(#zustand, whose data-zustand says at once whether the program waits or
+works, "wartet" or "rechnet", which its text shows a little later).  window.palindrome tells what they cannot: what the program
 wrote to stdout and stderr, byte for byte as latin-1 strings, and its exit
 status once it has ended.  The address's ?clock=S,STEP fakes the
 program's clock as the other suites' stepping and stopped clocks do.
@@ -39,14 +39,15 @@ CONTROL_KEYS = {"\x04": "d", "\x1a": "z"}
 LOG = "document.getElementById('ausgabe')"
 FIELD = "document.getElementById('eingabe')"
 STATE = "document.getElementById('zustand')"
-# The field stands inside what is visible of the page: the visual
+# The field stands inside what is visible of the page, the visual
 # viewport, which an on-screen keyboard or a zoom may make smaller than the
-# page's layout.
+# page's layout, and nothing covers it.
 FIELD_IN_VIEW = f"""(() => {{
     const box = {FIELD}.getBoundingClientRect();
     const view = window.visualViewport;
     return box.left >= view.offsetLeft && box.top >= view.offsetTop
-        && box.right <= view.offsetLeft + view.width && box.bottom <= view.offsetTop + view.height;
+        && box.right <= view.offsetLeft + view.width && box.bottom <= view.offsetTop + view.height
+        && document.elementFromPoint(box.left + 2, (box.top + box.bottom) / 2) === {FIELD};
 }})()"""
 # Two frames: what the last task changed has been laid out and drawn.
 TWO_FRAMES = "new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true))))"
@@ -157,12 +158,6 @@ class Page:
         self.until("window.palindrome.status !== null", timeout, "the end of the program")
         return self.status()
 
-    def still_running(self, seconds=1):
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            assert self.status() is None, f"the program ended; it wrote {self.stdout()!r}"
-            time.sleep(0.05)
-
     def keeps_field_in_view(self):
         """Waits for the frame that scrolls the field, where the newest line
         stands, into view."""
@@ -210,16 +205,18 @@ def clock_reads(engine):
 
 
 @contextlib.contextmanager
-def served(headers=()):
+def served(headers=(), more=None):
     """The page on a web server of its own on 127.0.0.1, sent with the given
-    headers; yields its address and the list of the paths asked for."""
+    headers, and more pages beside it (a name and its text each); yields
+    the page's address and the list of the paths asked for."""
     asked = []
-    body = PAGE.read_bytes()
+    pages = {PAGE.name: PAGE.read_bytes(), **{name: text.encode() for name, text in (more or {}).items()}}
 
     class Handler(http.server.BaseHTTPRequestHandler):
         def do_GET(self):
             asked.append(self.path)
-            if self.path.split("?")[0] != "/" + PAGE.name:
+            body = pages.get(self.path.split("?")[0].lstrip("/"))
+            if body is None:
                 self.send_error(404)
                 return
             self.send_response(200)

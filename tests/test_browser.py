@@ -5,7 +5,6 @@ crashes or cannot start at all; and where the page says it stands, beside
 the console and in its source (pages.py says how the page is driven)."""
 
 import json
-import time
 
 import pytest
 
@@ -119,7 +118,8 @@ def test_final_reads_take_what_follows_the_answer(page, answer, waits):
     page.type("3\n" + answer)
     page.shows(FAREWELL)
     if waits:
-        page.still_running()
+        page.settled()
+        assert page.status() is None, "the program ended without waiting"
         page.type("\n")
     assert page.ends() == 0
 
@@ -179,13 +179,20 @@ def test_restart_gives_a_fresh_run(page, clock_reads, how):
     assert page.stdout() == replayed_session([P, 5], clock_reads)
 
 
+ANNOUNCED = "document.getElementById('ansage').textContent"
+# The functions of the program that its source view marks as where it
+# stands.
+MARKED = "[...new Set([...document.querySelectorAll('#quelltext .zeile.hier')].map((line) => line.dataset.funktion))]"
+WAITS = "Das Programm wartet auf deine Eingabe."
+
+
 def test_page_answers_keys_while_the_longest_palindrome_builds(page):
     # The build waits about twenty seconds on the real clock, in the
     # worker; the field must go on taking keys long before it ends (how
     # soon they show is the benchmark's to measure).
     page.open(clock=None)
     page.type("43\n")
-    time.sleep(0.5)
+    page.until(f"{MARKED}.includes('draw_digit')", what="the build under way")
     for key in "jn":
         page.type(key)
         page.until(f"{FIELD}.value === '{key}'", timeout=5, what=f"{key!r} in the field")
@@ -252,20 +259,13 @@ def test_a_host_that_forbids_the_worker_is_told_apart_from_a_crash(page):
     assert (page.stdout(), page.status()) == ("", None)
 
 
-ANNOUNCED = "document.getElementById('ansage').textContent"
-# The functions of the program that its source view marks as where it
-# stands.
-MARKED = "[...new Set([...document.querySelectorAll('#quelltext .zeile.hier')].map((line) => line.dataset.funktion))]"
-WAITS = "Das Programm wartet auf deine Eingabe."
-
-
 def stands(page, state, functions, timeout=TIMEOUT):
-    """Waits until the page says state beside the console, and marks one of
+    """Waits until the page says state below the console, and marks one of
     functions in the source."""
-    page.until(f"document.getElementById('zustand').hidden ? null === {json.dumps(state)}"
-               f" : document.getElementById('zustand').textContent === {json.dumps(state)}"
+    state_line = "document.getElementById('zustand')"
+    page.until(f"({state_line}.hidden ? null : {state_line}.textContent) === {json.dumps(state)}"
                f" && {json.dumps(functions)}.includes({MARKED}.join())", timeout,
-               f"{state!r} beside the console, and {functions} marked; the mark is on {page.js(MARKED)}")
+               f"{state!r} below the console, and {functions} marked")
 
 
 def test_the_page_shows_where_the_program_stands(page):
@@ -279,7 +279,8 @@ def test_the_page_shows_where_the_program_stands(page):
     stands(page, "Das Programm rechnet seit 2 s.", ["build_half", "draw_digit"])
     # Told once to a screen reader, not every second, and never in the log.
     assert page.js(ANNOUNCED) == "Das Programm rechnet. Das kann eine Weile dauern."
-    assert page.js("document.getElementById('zustand').getAttribute('aria-live')") is None
+    assert page.js("['aria-live', 'role'].map((name) => document.getElementById('zustand').getAttribute(name))"
+                   ) == [None, None]
     assert "rechnet" not in page.log()
     stands(page, WAITS, ["wants_another"], timeout=30)
     assert page.js(ANNOUNCED) == ""

@@ -8,15 +8,28 @@ page is driven)."""
 import pytest
 
 from browsers import DOWN, LEFT, UP
-from harness import LENGTH_PROMPT, REPEAT_QUESTION, STOPPED, TITLE, P, palindromes, replay, replayed_session, session_input
+from harness import (
+    LENGTH_PROMPT,
+    REPEAT_QUESTION,
+    STEPPING,
+    STOPPED,
+    TITLE,
+    P,
+    palindromes,
+    replay,
+    replayed_session,
+    session_input,
+)
 from pages import (  # noqa: F401 (fixtures)
     FIELD,
     IN_CHROMIUM,
+    PAGE,
     STATE,
     TWO_FRAMES,
     clock_reads,
     engine,
     page,
+    served,
 )
 
 
@@ -148,6 +161,33 @@ def test_after_the_end_the_field_takes_nothing_but_enter(page):
     assert (page.field(), page.log(), page.status()) == ("", log, 0), "after a paste"
     page.type("\n")
     page.shows(TITLE + LENGTH_PROMPT)
+
+
+# A page that shows palindrome.html in a frame that may run scripts but not
+# submit forms, as a learning platform may embed a file.
+FRAMED = """<!DOCTYPE html>
+<html lang="de"><title>Eingebettet</title>
+<iframe sandbox="allow-scripts allow-same-origin" src="{page}?clock={clock}"
+        style="width: 100%; height: 90vh; border: 0"></iframe>
+</html>"""
+
+
+def test_enter_works_in_a_frame_that_may_submit_no_form(page, clock_reads):
+    framed = FRAMED.format(page=PAGE.name, clock=",".join(map(str, STEPPING)))
+    with served(more={"eingebettet.html": framed}) as (url, _):
+        page.engine.open(url.replace(PAGE.name, "eingebettet.html"))
+        page.engine.enter_frame()
+        try:
+            page.shows(TITLE + LENGTH_PROMPT)
+            page.engine.click("#konsole")
+            page.type("5\nn\n\n")
+            assert page.ends() == 0
+            assert page.stdout() == replayed_session([P, 5], clock_reads)
+            assert page.errors() == ""
+        finally:
+            page.engine.leave_frame()
+            # What the fixture checks after the test is on the page, not around it.
+            page.open(clock=STOPPED)
 
 
 # Touch devices, emulated in Chromium: a tablet and a phone.

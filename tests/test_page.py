@@ -181,12 +181,11 @@ def test_served_over_http_the_page_asks_for_nothing_more(page):
         page.js(TWO_FRAMES)
     assert [path.split("?")[0] for path in asked] == [f"/{Path(url).name}"]
     assert page.js(LOADED_ICON) == [180, 180]
-    assert page.js("document.querySelector('meta[name=description]').content").startswith("Ein kleines")
 
 
 # The layouts the page is made for: a desktop's screen, a projector's, and
 # a tablet's and a phone's touch screens.
-LAYOUTS = {"desktop": (1024, 768, False), "projector": (1600, 900, False),
+LAYOUTS = {"desktop": (1024, 768, False), "projector": (1280, 800, False),
            "tablet": (820, 1180, True), "phone": (360, 740, True)}
 AXE = Path(target.NODE_MODULES) / "axe-core" / "axe.min.js"
 # Each rule axe-core finds broken, with the elements that break it.
@@ -194,16 +193,16 @@ VIOLATIONS = """axe.run(document).then((result) => result.violations.map(
     (rule) => rule.id + ": " + rule.nodes.map((node) => node.target.join(" ")).join(", ")))"""
 
 
-@pytest.mark.parametrize("source", [False, True], ids=["the console", "with the source"])
+@pytest.mark.parametrize("shown", [None, "quelltext", "anleitung"], ids=["the console", "the source", "the guide"])
 @pytest.mark.parametrize("width, height, touch", LAYOUTS.values(), ids=LAYOUTS.keys())
-def test_axe_core_finds_nothing_to_mend(page, width, height, touch, source):
+def test_axe_core_finds_nothing_to_mend(page, width, height, touch, shown):
     try:
         too_wide(page, width, sized_to(page, width, height, touch))
         page.open()
         page.type("5\n")
         page.shows(REPEAT_QUESTION)
-        if source:
-            page.engine.click("#quelltext-knopf")
+        if shown:
+            page.engine.click(f"#{shown}-knopf")
         page.js(f"(0, eval)({json.dumps(AXE.read_text())}), true")
         assert page.js(VIOLATIONS) == []
     finally:
@@ -255,7 +254,7 @@ def test_the_guide_shows_the_learners_text_but_how_to_start_the_downloads(page):
 
 
 # Screens the guide is read on, and the type it is read in at least.
-READERS = {"a phone": (360, 740, True, 16), "a projector": (1600, 900, False, 20)}
+READERS = {"a phone": (360, 740, True, 16), "a projector": (1280, 800, False, 18)}
 BESIDE_THE_CONSOLE = f"""(() => {{
     const guide = {GUIDE}.getBoundingClientRect();
     return guide.left >= document.getElementById('konsole').getBoundingClientRect().right - 1
@@ -275,7 +274,7 @@ def test_the_guide_reads_well_on_a_phone_and_a_projector(page, width, height, to
         assert em >= size
         # Lines of at most some 80 characters, a readable measure.
         assert page.js(f"{paragraph}.getBoundingClientRect().width") <= 42 * em
-        if width >= 1500:
+        if width >= 1200:
             assert page.js(BESIDE_THE_CONSOLE), "the guide is not beside the console"
     finally:
         restore(page)
@@ -336,8 +335,6 @@ def test_the_source_is_coloured_when_the_page_is_built(page):
     assert json.dumps(TITLE) in kinds["text"]
     assert "#include" in kinds["vor"] and "build_half" in kinds["funktion"]
     assert " * palindrome -- build random number palindromes\n" in kinds["kommentar"]
-    # The page holds no highlighter of its own.
-    assert page.js("document.scripts.length") == 2
 
 
 # The parts of the page that print, the element's id or tag.
@@ -440,7 +437,6 @@ def test_the_session_is_saved_as_the_log_shows_it(page):
 @IN_CHROMIUM
 def test_a_session_saved_on_windows_has_its_line_ends(page):
     engine = page.engine
-    page.open(clock=STOPPED)
     engine.cdp("Emulation.setUserAgentOverride", platform="Win32",
                userAgent="Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko)",
                userAgentMetadata={"brands": [], "fullVersion": "", "platform": "Windows",

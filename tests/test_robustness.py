@@ -199,8 +199,8 @@ def test_output_lost_at_any_write_ends_the_run_at_once(lost_at, sigpipe):
     # The reader of the output goes away just before write lost_at.  Only
     # what the user could answer is typed, and the input stays open: a
     # program that asked on after its output was lost would wait here.
-    # With SIGPIPE ignored, as in this test, the write fails; with a
-    # shell's default, the signal may end the program first.
+    # With SIGPIPE ignored, the write fails; with a shell's default, the
+    # signal ends a Unix program at that write.
     reader, writer = os.pipe()
     if lost_at == 1:
         os.close(reader)
