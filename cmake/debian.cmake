@@ -22,18 +22,14 @@ add_custom_command(OUTPUT ${debian}/palindrome.6.gz ${debian}/changelog.gz
   COMMENT "Compressing the Debian package's manual page and changelog")
 add_custom_target(debian-files ALL DEPENDS ${debian}/palindrome.6.gz ${debian}/changelog.gz)
 
-# The changelog of a package that is its own upstream: this version, on the
-# day of the sources.
-set(saved_epoch "$ENV{SOURCE_DATE_EPOCH}")
-set(ENV{SOURCE_DATE_EPOCH} ${palindrome_source_date_epoch})
-string(TIMESTAMP debian_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
-set(ENV{SOURCE_DATE_EPOCH} "${saved_epoch}")
+# The changelog of a package that is its own upstream: this version, at the
+# time of the sources.
 file(WRITE ${debian}/changelog.new
 "palindrome (${PROJECT_VERSION}) unstable; urgency=medium
 
   * Version ${PROJECT_VERSION}, packed for the machines of a school's lab.
 
- -- ${CPACK_PACKAGE_CONTACT}  ${debian_date}
+ -- ${CPACK_PACKAGE_CONTACT}  ${palindrome_source_time}
 ")
 configure_file(${debian}/changelog.new ${debian}/changelog COPYONLY)
 
@@ -75,6 +71,6 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 "A small exercise with German texts for learners at a console. It asks
 how many digits a palindrome should have, builds a random one from the
 digits 0 to 8 that reads the same forwards and backwards, shows it, and
-asks whether to try another. Each digit after the first waits for the
-next second of the clock: a palindrome of 43 digits takes about 20
-seconds.")
+asks whether to try another. Each digit of its first half after the
+first waits for the next second of the clock: a palindrome of 43 digits
+takes about 20 seconds.")

@@ -2,6 +2,7 @@
 # commit are the same bytes:
 #   palindrome_source_date_epoch  seconds since 1970
 #   palindrome_source_date        that day, YYYY-MM-DD in UTC
+#   palindrome_source_time        that time as a Debian changelog gives it
 # It is $SOURCE_DATE_EPOCH if set (the convention of reproducible builds),
 # else the time of the last commit, else, outside a git checkout, the time of
 # the newest file of the sources.
@@ -69,4 +70,5 @@ endif()
 set(saved_epoch "$ENV{SOURCE_DATE_EPOCH}")
 set(ENV{SOURCE_DATE_EPOCH} ${palindrome_source_date_epoch})
 string(TIMESTAMP palindrome_source_date "%Y-%m-%d" UTC)
+string(TIMESTAMP palindrome_source_time "%a, %d %b %Y %H:%M:%S +0000" UTC)
 set(ENV{SOURCE_DATE_EPOCH} "${saved_epoch}")
