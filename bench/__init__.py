@@ -1,5 +1,5 @@
 """The benchmark shares the tests' helpers, which import each other from
-their own folder: the program's texts (harness.py), the platform facts
+their own folder: the program's texts (texts.py), the platform facts
 (target.py) and the browser drivers (browsers.py)."""
 
 import sys

@@ -36,7 +36,7 @@ from pathlib import Path
 
 from bench.figures import Figure, report
 import browsers
-from harness import LENGTH_PROMPT, REPEAT_QUESTION, RESULT_LABEL, TITLE
+from texts import LENGTH_PROMPT, REPEAT_QUESTION, RESULT_LABEL, TITLE
 
 LONGEST = "43\n"
 

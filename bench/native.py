@@ -30,7 +30,7 @@ import time
 
 from bench.figures import Figure, report
 import target
-from harness import REPEAT_QUESTION, RESULT_LABEL, SHORT_SESSION, session_input
+from texts import REPEAT_QUESTION, RESULT_LABEL, SHORT_SESSION, session_input
 
 SESSION = SHORT_SESSION.encode()
 LONG_SESSION = session_input([43]).encode()

@@ -1,5 +1,5 @@
 """What more than one suite uses to drive the built palindrome program end
-to end: its texts, a whole run, a session split into what it showed and
+to end: its texts (from texts.py), a whole run, a session split into what it showed and
 made again from that, the shape of a palindrome, the digits a known clock
 gives, and the archives the downloads are.
 
@@ -27,13 +27,11 @@ import pytest
 
 import target
 
+# The texts and the input of a session, for the suites from here.
+from texts import FAREWELL, LENGTH_PROMPT, REPEAT_QUESTION, RESULT_LABEL, SHORT_SESSION, TITLE, session_input  # noqa: F401
+
 SOURCE_DIR = Path(__file__).resolve().parent.parent
 
-TITLE = "Ein Programm zur Entwicklung vom Palindromen\n\n"
-LENGTH_PROMPT = "\nAus wie viel Zahlen soll das Palindrom bestehen?\n"
-RESULT_LABEL = "\nDas ist dein Palindrom:\t"
-REPEAT_QUESTION = "\n\nMoechtest du eine weitere Aufgabe versuchen?\t (J)a oder (N)ein?"
-FAREWELL = "\n\nDann bis zum naechsten Mal!"
 
 CLOCK_START = calendar.timegm((2026, 1, 1, 0, 0, 0))
 
@@ -211,16 +209,6 @@ def replayed_session(shown, reads, start=CLOCK_START):
     """The whole text of a session that showed these events, with the
     digits a stepping clock from start gives."""
     return session(shown, replay([event for event in shown if event != PROMPTED], reads, start))
-
-
-def session_input(lengths):
-    """Input for a session that answers J after every length but the last."""
-    return "j\n".join(f"{n}\n" for n in lengths) + "n\n\n"
-
-
-# The session the benchmark times against bench/baseline.cpp: one that
-# never waits on the clock.
-SHORT_SESSION = session_input([0])
 
 
 # A session whose digits follow from one way alone in which the stepping
