@@ -52,5 +52,6 @@ def test_every_entry_carries_the_time_of_the_last_commit(packed, package):
         pytest.skip("the sources are no git checkout")
     archive = packed.folder / package
     stamps = {entry.time for entry in entries(archive)}
-    assert stamps == {as_stored(archive, stamp)}, \
+    assert stamps == {as_stored(archive, stamp)}, (
         f"the entries carry {sorted(time.ctime(stamp) for stamp in stamps)}, not {time.ctime(stamp)}"
+        " (a build configured before the last commit is configured anew by a build)")
