@@ -77,7 +77,7 @@
   // "running", and "ended" or "failed" (it could not start here).
   let life = "starting";
   // Whether the program waits for the learner or is busy, and since when:
-  // shown beside the console, never in its log.
+  // shown below the console, never in its log.
   let waiting = false;
   let busySince = 0;
   // The lines sent, for Up and Down; recalled is the one shown, and draft
@@ -294,7 +294,7 @@
     const ctrl = event.ctrlKey && !event.altKey && !event.metaKey && !event.shiftKey;
     const key = event.key.length === 1 ? event.key.toLowerCase() : event.key;
     if (ctrl && key === "d") {
-      if (life === "running" || life === "starting") {
+      if (!field.readOnly) {
         ctrlD();
       }
     } else if (ctrl && key === "z") {
@@ -462,12 +462,16 @@
 
   restartButton.addEventListener("click", restart);
 
+  // A press of a button above the console leaves the keys where they were,
+  // in the field.
+  for (const button of document.querySelectorAll("header button")) {
+    button.addEventListener("mousedown", (event) => event.preventDefault());
+  }
+
   // The guide and the program's source, beside the console or below it,
-  // one at a time; a second press hides it.  A press leaves the keys where
-  // they were, in the field.
+  // one at a time; a second press hides it.
   const panels = new Map([[guideButton, guideView], [sourceButton, sourceView]]);
   for (const [button, view] of panels) {
-    button.addEventListener("mousedown", (event) => event.preventDefault());
     button.addEventListener("click", () => {
       const showing = view.hidden;
       for (const [other, otherView] of panels) {
@@ -475,7 +479,6 @@
         other.setAttribute("aria-expanded", String(!otherView.hidden));
       }
       document.body.classList.toggle("mit-seite", showing);
-      document.body.classList.toggle("mit-quelltext", showing && view === sourceView);
       // Below the console, the panel is brought into sight; beside it, it
       // is in sight already.
       if (showing && view.getBoundingClientRect().top >= innerHeight) {
@@ -532,7 +535,6 @@
   // shows, in UTF-8, with the line ends of the learner's system.  A link
   // with a download name is what every browser saves, Safari on an iPad to
   // its Files too, offline and from file:// alike.
-  saveButton.addEventListener("mousedown", (event) => event.preventDefault());
   saveButton.addEventListener("click", () => {
     const system = navigator.userAgentData ? navigator.userAgentData.platform : navigator.platform;
     const text = log.textContent.replace(/\n/g, /^Win/.test(system) ? "\r\n" : "\n");
