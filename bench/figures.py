@@ -1,6 +1,6 @@
 """A benchmark's figures, each with its goal, and the table they are shown
-in: a figure meets its goal when it is at most the goal.  A figure without
-a goal is shown for reference."""
+in: a figure meets its goal when it is at most the goal, or, for a score,
+at least the goal.  A figure without a goal is shown for reference."""
 
 from typing import NamedTuple, Optional
 
@@ -10,10 +10,13 @@ class Figure(NamedTuple):
     value: float
     goal: Optional[float] = None
     shown_as: str = "{:.1f}"
+    at_least: bool = False
 
     @property
     def met(self):
-        return self.goal is None or self.value <= self.goal
+        if self.goal is None:
+            return True
+        return self.value >= self.goal if self.at_least else self.value <= self.goal
 
 
 def report(title, figures):
@@ -22,7 +25,7 @@ def report(title, figures):
     line = "{:58} {:>10}  {:>10}  {}"
     print(line.format(title, "figure", "goal", "met"))
     for figure in figures:
-        goal = "" if figure.goal is None else "<= " + figure.shown_as.format(figure.goal)
+        goal = "" if figure.goal is None else (">= " if figure.at_least else "<= ") + figure.shown_as.format(figure.goal)
         met = "" if figure.goal is None else "yes" if figure.met else "NO"
         print(line.format(figure.name, figure.shown_as.format(figure.value), goal, met))
     print()

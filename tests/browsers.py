@@ -101,6 +101,8 @@ class SeleniumEngine:
     Selenium's remote client to it."""
 
     downloads = None
+    # The narrowest viewport the engine's window takes, in CSS px.
+    narrowest = 0
 
     def __init__(self, name, command, options, env=None):
         from selenium import webdriver
@@ -268,7 +270,10 @@ class Chromium(SeleniumEngine):
 
 class WebKit(SeleniumEngine):
     """WebKitGTK has no headless mode: without a display its browser cannot
-    start, and the driver then waits without an error."""
+    start, and the driver then waits without an error.  Its MiniBrowser's
+    window goes no narrower than about 450 CSS px (narrowest)."""
+
+    narrowest = 480
 
     def __init__(self):
         from selenium import webdriver
@@ -306,6 +311,8 @@ class Firefox:
     a group of its own; the bridge tells its process id, so that group is
     ended here too, whatever happens to the bridge.  A reply that does not
     come within START_TIMEOUT fails the call and ends the bridge."""
+
+    narrowest = 0
 
     def __init__(self, node_modules):
         self.name = "firefox"

@@ -5,12 +5,14 @@ that start each engine once for a suite.  A suite takes them with
     from pages import clock_reads, engine, page
 
 CTest tells where the page is, and the node_modules that hold
-puppeteer-core, which drives Firefox (target.py).  What the page shows is
-read from its own elements: the log of the program's text (#ausgabe), the
-field being typed in (#eingabe), the program's state below them
-(#zustand, whose data-zustand says at once whether the program waits or
-works, "wartet" or "rechnet", which its text shows a little later).  window.palindrome tells what they cannot: what the program
-wrote to stdout and stderr, byte for byte as latin-1 strings, and its exit
+puppeteer-core, which drives Firefox (target.py).  The page's parts are
+named here once (PARTS, BUTTONS), and a suite reaches them through Page:
+the log of the program's text, the field being typed in, the program's
+state below them (whose data-zustand says at once whether the program
+waits or works, "wartet" or "rechnet", which its text shows a little
+later), the end notice, the error box, the panels and their buttons.
+window.palindrome tells what the elements cannot: what the program wrote
+to stdout and stderr, byte for byte as latin-1 strings, and its exit
 status once it has ended.  The address's ?clock=S,STEP fakes the
 program's clock as the other suites' stepping and stopped clocks do.
 """
@@ -36,9 +38,28 @@ TIMEOUT = 15
 # Keys that are typed with Control held: "\x04" is Ctrl-D, "\x1a" Ctrl-Z.
 CONTROL_KEYS = {"\x04": "d", "\x1a": "z"}
 
-LOG = "document.getElementById('ausgabe')"
-FIELD = "document.getElementById('eingabe')"
-STATE = "document.getElementById('zustand')"
+# The page's parts, and the buttons that learners press, by what they are.
+PARTS = {"console": "konsole", "log": "ausgabe", "field": "eingabe", "state": "zustand", "announcer": "ansage",
+         "end": "ende", "errors": "fehler", "guide": "anleitung", "source": "quelltext"}
+BUTTONS = {"guide": "anleitung-knopf", "source": "quelltext-knopf", "save": "speichern", "restart": "neustart"}
+
+
+def part(name):
+    """A script's expression for one of the page's PARTS."""
+    return f"document.getElementById({json.dumps(PARTS[name])})"
+
+
+def button(name):
+    """A script's expression for one of the page's BUTTONS."""
+    return f"document.getElementById({json.dumps(BUTTONS[name])})"
+
+
+LOG = part("log")
+FIELD = part("field")
+STATE = part("state")
+# The functions of the program that its source view marks as where it
+# stands.
+MARKED = f"[...new Set([...{part('source')}.querySelectorAll('.zeile.hier')].map((line) => line.dataset.funktion))]"
 # The field stands inside what is visible of the page, the visual
 # viewport, which an on-screen keyboard or a zoom may make smaller than the
 # page's layout, and nothing covers it.
@@ -105,7 +126,40 @@ class Page:
 
     def errors(self):
         """What the page reports as gone wrong, on the page itself."""
-        return self.js("document.getElementById('fehler').hidden ? '' : document.getElementById('fehler').textContent")
+        return self.js(f"{part('errors')}.hidden ? '' : {part('errors')}.textContent")
+
+    def end_notice(self):
+        """What the notice of the program's end says, or None while there is none."""
+        return self.js(f"{part('end')}.hidden ? null : {part('end')}.textContent")
+
+    def press(self, button):
+        """Clicks one of BUTTONS."""
+        self.engine.click("#" + BUTTONS[button])
+
+    def shown(self, name):
+        """Whether a part of the page is shown."""
+        return self.js(f"!{part(name)}.hidden")
+
+    def expanded(self, name):
+        """Whether a button says that its panel is open."""
+        return self.js(f"{button(name)}.getAttribute('aria-expanded')") == "true"
+
+    def marked(self):
+        """The functions that the source view marks."""
+        return self.js(MARKED)
+
+    def announced(self):
+        """What a screen reader has been told of the program's state."""
+        return self.js(f"{part('announcer')}.textContent")
+
+    def in_view(self, name):
+        """Whether all of a part stands inside what is visible of the page,
+        the visual viewport."""
+        return self.js(f"""(() => {{
+            const box = {part(name)}.getBoundingClientRect();
+            const view = window.visualViewport;
+            return box.height > 0 && box.top >= view.offsetTop - 1 && box.bottom <= view.offsetTop + view.height + 1;
+        }})()""")
 
     def log(self):
         """The console's text: what the program wrote and the lines sent."""
@@ -180,6 +234,38 @@ class Page:
             const box = found.getBoundingClientRect();
             return [box.left, box.top, box.right, box.bottom];
         }})()""")
+
+
+# A phone's width, and the narrowest a page is made for.
+PHONE_WIDTH = 360
+NARROWEST = 320
+
+
+@contextlib.contextmanager
+def screen(page, width, height, touch=False):
+    """Gives the page a viewport of width and height CSS pixels while the
+    block runs, a touch screen's where the engine can emulate one
+    (Chromium); fails if the viewport does not come to that size.  An
+    engine whose window goes no narrower than its own limit shows a phone's
+    width at its narrowest, and skips narrower ones.  Yields the width."""
+    engine = page.engine
+    if width < engine.narrowest and width < PHONE_WIDTH:
+        pytest.skip(f"{engine.name}'s window is no narrower than {engine.narrowest} CSS px")
+    try:
+        if touch and engine.name == "chromium":
+            engine.emulate(width, height, touch=True)
+        else:
+            engine.resize(width, height)
+        if width < engine.narrowest:
+            page.until(f"innerWidth <= {engine.narrowest}", timeout=5, what=f"a viewport of {engine.narrowest} px at most")
+        else:
+            page.until(f"innerWidth === {width} && innerHeight === {height}", timeout=5,
+                       what=f"a viewport of {width} x {height} px")
+        yield page.js("innerWidth")
+    finally:
+        if engine.name == "chromium":
+            engine.emulate(None, None, touch=False)
+        engine.resize(1024, 768)
 
 
 @pytest.fixture

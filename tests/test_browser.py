@@ -5,8 +5,12 @@ crashes or cannot start at all; and where the page says it stands, beside
 the console and in its source (pages.py says how the page is driven)."""
 
 import json
+import re
+from pathlib import Path
 
 import pytest
+
+import target
 
 from browsers import DOWN, UP
 from harness import (
@@ -23,7 +27,20 @@ from harness import (
     session_input,
     shape,
 )
-from pages import FIELD, TIMEOUT, TWO_FRAMES, clock_reads, engine, page, served  # noqa: F401 (fixtures)
+from pages import (  # noqa: F401 (fixtures)
+    FIELD,
+    IN_CHROMIUM,
+    MARKED,
+    PAGE,
+    STATE,
+    TIMEOUT,
+    TWO_FRAMES,
+    clock_reads,
+    engine,
+    page,
+    part,
+    served,
+)
 
 # Typed, and what the program then shows.  Every one ends the program.
 DIALOGUES = {
@@ -153,37 +170,97 @@ def test_keys_typed_during_a_build_become_the_next_input(page):
     assert shape(page.stdout()) == [P, 12, P, 2]
 
 
+# How the input is ended while a palindrome builds, and what the log shows
+# of it; in either case the line typed after it comes after the end.
+ENDED_DURING_A_BUILD = {"Ctrl-D on an empty line": ("\x04", ""), "Ctrl-Z then Enter": ("\x1a\n", "^Z\n")}
+
+
+@pytest.mark.parametrize("key, echo", ENDED_DURING_A_BUILD.values(), ids=ENDED_DURING_A_BUILD.keys())
+def test_the_end_of_input_comes_before_what_is_typed_after_it(page, key, echo):
+    # On the real clock a half of six digits takes four seconds at least:
+    # the end and the line after it wait in the worker, in their order.
+    # The program meets the end at its question, a "no", and never sees
+    # the j, which would have made it ask for another length.
+    page.open(clock=None)
+    page.type("12\n")
+    page.in_log("12\n")
+    page.type(key)
+    page.type("j\n")
+    page.in_log("12\n" + echo + "j\n")
+    assert RESULT_LABEL not in page.stdout(), "the build ended before the keys were typed"
+    assert page.ends(timeout=TIMEOUT + 8) == 0
+    assert shape(page.stdout()) == [P, 12]
+
+
 @pytest.mark.parametrize("how", ["Enter", "button"])
 def test_restart_gives_a_fresh_run(page, clock_reads, how):
     page.open()
     page.type("4\nnein\n")
     assert page.ends() == 0
-    assert page.js("!document.getElementById('ende').hidden"), "no notice of the end"
-    assert "beendet" in page.js("document.getElementById('ende').textContent")
+    assert "beendet" in page.end_notice()
     if how == "Enter":
         page.type("\n")
     else:
-        page.engine.click("#neustart")
+        page.press("restart")
     page.shows(TITLE + LENGTH_PROMPT)
     assert page.stdout() == TITLE + LENGTH_PROMPT
     assert page.status() is None
-    assert page.js("document.getElementById('ende').hidden")
+    assert page.end_notice() is None
     # The last run stays above the new one, as in a console.
     last, new = page.log().split(FAREWELL, 1)
     assert "\n4\n" in last, "the last run is gone from the log"
     assert new == "\n\n" + TITLE + LENGTH_PROMPT
-    # The field has the keys again, and the clock starts anew.
+    # The new run waits, and says so; the field has the keys again, and
+    # the clock starts anew.
+    page.until(f"{STATE}.textContent === {json.dumps(WAITS)}", what="the new run saying that it waits")
     assert page.field_has_focus(), "the field lost the focus"
     page.type("5\nn\n\n")
     assert page.ends() == 0
     assert page.stdout() == replayed_session([P, 5], clock_reads)
 
 
-ANNOUNCED = "document.getElementById('ansage').textContent"
-# The functions of the program that its source view marks as where it
-# stands.
-MARKED = "[...new Set([...document.querySelectorAll('#quelltext .zeile.hier')].map((line) => line.dataset.funktion))]"
 WAITS = "Das Programm wartet auf deine Eingabe."
+BUSY = re.compile(r"Das Programm rechnet( seit [1-9][0-9]* s)?\.")
+
+# Notes every text the state line shows, from now on.
+WATCH_THE_STATE = f"""(() => {{
+    window.statesShown = [];
+    new MutationObserver(() => window.statesShown.push({STATE}.hidden ? null : {STATE}.textContent))
+        .observe({STATE}, {{childList: true, characterData: true, subtree: true, attributes: true}});
+    return true;
+}})()"""
+
+
+def test_answers_taken_at_once_never_show_the_program_busy(page):
+    # Each answer is read, and a palindrome of the stepping clock built,
+    # within a moment: the state line goes from waiting to waiting, and
+    # does not flicker through "rechnet".
+    page.open()
+    page.settled()
+    page.js(WATCH_THE_STATE)
+    for line, question in [("5\n", REPEAT_QUESTION), ("j\n", LENGTH_PROMPT), ("4\n", REPEAT_QUESTION)]:
+        page.type(line)
+        page.shows(question)
+        page.settled()
+    shown = page.js("window.statesShown")
+    assert shown and set(shown) == {WAITS}, f"the state line showed {shown}"
+
+
+def test_a_build_with_lines_typed_ahead_shows_the_program_busy_throughout(page):
+    # The lines typed during the build are the next answers: the program
+    # reads them at once, and never waits for the learner until they are
+    # used up.
+    page.open(clock=None)
+    page.type("12\n")
+    page.type("j\n12\n")
+    page.in_log("12\nj\n12\n")
+    page.js(WATCH_THE_STATE)
+    page.shows(REPEAT_QUESTION + LENGTH_PROMPT, timeout=TIMEOUT + 8)
+    assert page.js(f"{STATE}.dataset.zustand") == "rechnet"
+    page.shows(REPEAT_QUESTION, timeout=TIMEOUT + 8)
+    page.settled()
+    shown = page.js("window.statesShown")
+    assert shown[-1] == WAITS and all(BUSY.fullmatch(text) for text in shown[:-1]), f"the state line showed {shown}"
 
 
 def test_page_answers_keys_while_the_longest_palindrome_builds(page):
@@ -198,10 +275,9 @@ def test_page_answers_keys_while_the_longest_palindrome_builds(page):
         page.until(f"{FIELD}.value === '{key}'", timeout=5, what=f"{key!r} in the field")
         page.type("\b")
         page.until(f"{FIELD}.value === ''", timeout=5, what="an empty field")
-    assert RESULT_LABEL not in page.stdout(), "the build ended too soon to tell"
+    assert RESULT_LABEL not in page.stdout(), "the build ended before the keys were typed"
 
 
-END_NOTICE = "document.getElementById('ende')"
 # Makes the next worker the page starts reachable from the test.
 CATCH_THE_NEXT_WORKER = """(() => {
     window.Worker = class extends window.Worker {
@@ -212,6 +288,9 @@ CATCH_THE_NEXT_WORKER = """(() => {
     };
     return true;
 })()"""
+# A message the runtime cannot take throws in the worker, after the
+# program has started: a crash.
+CRASH = "window.caughtWorker.postMessage({type: 'input', bytes: -1}) || true"
 
 
 def test_a_crash_is_reported_and_a_new_start_clears_the_report(page, clock_reads):
@@ -221,11 +300,9 @@ def test_a_crash_is_reported_and_a_new_start_clears_the_report(page, clock_reads
     page.js(CATCH_THE_NEXT_WORKER)
     page.type("\n")
     page.shows(TITLE + LENGTH_PROMPT)
-    # A message the runtime cannot take throws in the worker, after the
-    # program has started: a crash.
-    page.js("window.caughtWorker.postMessage({input: -1}) || true")
-    page.until(f"!{END_NOTICE}.hidden", what="the end notice")
-    assert page.js(f"{END_NOTICE}.textContent").startswith("Das Programm ist abgebrochen.")
+    page.js(CRASH)
+    page.until(f"{part('end')}.hidden === false", what="the end notice")
+    assert page.end_notice().startswith("Das Programm ist abgebrochen.")
     assert page.errors().startswith("Fehler: ")
     assert "nicht starten" not in page.errors()
     assert page.status() is None and page.state() is None
@@ -238,32 +315,122 @@ def test_a_crash_is_reported_and_a_new_start_clears_the_report(page, clock_reads
     assert page.stdout() == replayed_session([P, 5], clock_reads)
 
 
+def test_a_fault_of_the_page_stays_across_a_new_start(page):
+    # Unlike a program's failure, the page's own fault is not cured by a
+    # new start of the program, so its report stays.
+    page.reports_expected = True
+    page.open()
+    page.js("window.dispatchEvent(new ErrorEvent('error', {message: 'ein Fehler der Seite'}))")
+    page.until(f"{part('errors')}.hidden === false", what="the report")
+    report = page.errors()
+    assert "ein Fehler der Seite" in report
+    page.type("0\nnein\n")
+    assert page.ends() == 0
+    page.type("\n")
+    page.shows(TITLE + LENGTH_PROMPT)
+    assert page.errors() == report
+
+
+# How the program ends after a session longer than the window, and the
+# parts that must then stand in view: the notice, and the report of a crash.
+ENDINGS = {"by itself": ("n\n\n", ["end"]), "by a crash": (CRASH, ["end", "errors"])}
+
+
+@pytest.mark.parametrize("how, parts", ENDINGS.values(), ids=ENDINGS.keys())
+def test_the_end_is_brought_into_view(page, how, parts):
+    page.reports_expected = how == CRASH
+    page.open()
+    # A new start, whose worker is caught for the crash.
+    page.js(CATCH_THE_NEXT_WORKER)
+    page.type("0\nnein\n")
+    assert page.ends() == 0
+    page.type("\n")
+    page.shows(TITLE + LENGTH_PROMPT)
+    page.paste(session_input([43] * 30).removesuffix("n\n\n"))
+    page.shows(REPEAT_QUESTION, timeout=30)
+    page.settled()
+    assert page.js("document.documentElement.scrollHeight > 2 * innerHeight"), "the log fits the window"
+    if how == CRASH:
+        page.js(CRASH)
+    else:
+        page.type(how)
+    page.until(f"{part('end')}.hidden === false", what="the end notice")
+    for name in parts:
+        page.until(f"(() => {{ const box = {part(name)}.getBoundingClientRect();"
+                   f" return box.height > 0 && box.bottom <= innerHeight + 1 && box.top >= -1; }})()",
+                   timeout=2, what=f"the {name} in view")
+
+
 def test_a_host_that_forbids_the_worker_is_told_apart_from_a_crash(page):
     # A learning platform may serve the page with a policy that forbids it
     # workers from blob: addresses, and so the program's.
     page.reports_expected = True
     with served([("Content-Security-Policy", "worker-src 'none'")]) as (url, _):
         page.engine.open(url)
-        page.until("document.getElementById('fehler').hidden === false", what="a report")
+        page.until(f"{part('errors')}.hidden === false", what="a report")
     report = page.errors()
-    assert "Das Programm kann hier nicht starten" in report and "herunter" in report
+    assert report.startswith(CANNOT_START["a host that forbids workers"]), report
+    # The learners' text quotes it as the page says it.
+    quoted = re.findall(r'"(Das Programm kann[^"]*)"', (Path(target.BUILD_DIR) / "LIESMICH").read_text(encoding="utf-8"))
+    assert quoted and all(" ".join(quote.split()) in report for quote in quoted), quoted
     assert "Fehler" not in report and "abgestuerzt" not in report
-    assert page.js(f"{END_NOTICE}.hidden"), "a notice offers a new start that cannot work"
+    assert page.end_notice() is None, "a notice offers a new start that cannot work"
     assert page.state() is None
     # Enter, more keys and the buttons change nothing, and throw nothing.
     page.type("5\n\n")
-    page.engine.click("#quelltext-knopf")
-    page.engine.click("#quelltext-knopf")
+    page.press("source")
+    page.press("source")
     page.js(TWO_FRAMES)
     assert page.errors() == report
     assert (page.stdout(), page.status()) == ("", None)
 
 
+# What the page advises, by why the program cannot start.
+CANNOT_START = {
+    "no WebAssembly": "Das Programm kann hier nicht starten: Dieser Browser fuehrt kein WebAssembly aus",
+    "file://": "Das Programm kann hier nicht starten: Der Browser laesst diese Datei kein Programm",
+    "a host that forbids workers": "Das Programm kann hier nicht starten: Die Seite, ueber die du diese Datei",
+}
+# Before the page's scripts: a browser that refuses the page's worker at
+# once, as WebKit does, and one without WebAssembly too, as an iPad in
+# Lockdown Mode is.
+REFUSE_WORKERS = "window.Worker = function () { throw new Error('keine Worker hier'); };"
+NO_WEBASSEMBLY = REFUSE_WORKERS + "delete window.WebAssembly;"
+
+
+@IN_CHROMIUM
+@pytest.mark.parametrize("cause", ["no WebAssembly", "file://"])
+def test_the_advice_fits_why_the_program_cannot_start(page, cause):
+    page.reports_expected = True
+    before = page.engine.cdp("Page.addScriptToEvaluateOnNewDocument",
+                             source=NO_WEBASSEMBLY if cause == "no WebAssembly" else REFUSE_WORKERS)["identifier"]
+    try:
+        page.engine.open(PAGE.as_uri())
+        page.until(f"{part('errors')}.hidden === false", what="a report")
+    finally:
+        page.engine.cdp("Page.removeScriptToEvaluateOnNewDocument", identifier=before)
+    report = page.errors()
+    assert report.startswith(CANNOT_START[cause]) and report.endswith("(keine Worker hier)"), report
+    assert page.end_notice() is None and page.state() is None
+
+
+def test_where_scripts_may_not_run_the_page_says_so(page):
+    page.reports_expected = True
+    with served([("Content-Security-Policy", "script-src 'none'")]) as (url, _):
+        page.engine.open(url)
+        notice = page.js("[...document.querySelectorAll('main p')]"
+                         ".filter((p) => getComputedStyle(p).display !== 'none' && p.textContent.trim() !== '')"
+                         ".map((p) => p.textContent.replace(/\\s+/g, ' '))")
+        assert notice == ["Das Programm kann hier nicht starten: Es braucht JavaScript, das hier abgeschaltet "
+                          "oder verboten ist. Lade die Datei herunter und oeffne sie im Browser, oder frage "
+                          "deine Lehrkraft."]
+    page.engine.open("about:blank")
+
+
 def stands(page, state, functions, timeout=TIMEOUT):
-    """Waits until the page says state below the console, and marks one of
-    functions in the source."""
-    state_line = "document.getElementById('zustand')"
-    page.until(f"({state_line}.hidden ? null : {state_line}.textContent) === {json.dumps(state)}"
+    """Waits until the page says a state below the console that matches
+    state, and marks one of functions in the source."""
+    page.until(f"new RegExp({json.dumps(state)}).test({STATE}.hidden ? null : {STATE}.textContent)"
                f" && {json.dumps(functions)}.includes({MARKED}.join())", timeout,
                f"{state!r} below the console, and {functions} marked")
 
@@ -273,20 +440,18 @@ def test_the_page_shows_where_the_program_stands(page):
     # for the twenty seconds of a build of 43 digits, and gone at the end;
     # the function it is in marked in the source all the while.
     page.open(clock=None)
-    page.engine.click("#quelltext-knopf")
-    stands(page, WAITS, ["read_length"])
+    page.press("source")
+    stands(page, f"^{WAITS}$", ["read_length"])
     page.type("43\n")
-    stands(page, "Das Programm rechnet seit 2 s.", ["build_half", "draw_digit"])
+    stands(page, r"^Das Programm rechnet seit [1-9][0-9]* s\.$", ["build_half", "draw_digit"])
     # Told once to a screen reader, not every second, and never in the log.
-    assert page.js(ANNOUNCED) == "Das Programm rechnet. Das kann eine Weile dauern."
-    assert page.js("['aria-live', 'role'].map((name) => document.getElementById('zustand').getAttribute(name))"
-                   ) == [None, None]
+    assert page.announced() == "Das Programm rechnet. Das kann eine Weile dauern."
     assert "rechnet" not in page.log()
-    stands(page, WAITS, ["wants_another"], timeout=30)
-    assert page.js(ANNOUNCED) == ""
+    stands(page, f"^{WAITS}$", ["wants_another"], timeout=30)
+    assert page.announced() == ""
     page.type("n\n")
-    stands(page, WAITS, ["main"])
+    stands(page, f"^{WAITS}$", ["main"])
     page.type("\n")
     assert page.ends() == 0
-    stands(page, None, [""])
+    page.until(f"{STATE}.hidden && {MARKED}.length === 0", what="no state and no mark")
     assert "wartet" not in page.log()

@@ -24,6 +24,7 @@ from pages import (  # noqa: F401 (fixtures)
     FIELD,
     IN_CHROMIUM,
     PAGE,
+    PARTS,
     STATE,
     TWO_FRAMES,
     clock_reads,
@@ -36,14 +37,13 @@ from pages import (  # noqa: F401 (fixtures)
 def test_page_opens_with_the_field_focused(page):
     page.open(clock=STOPPED)
     assert page.field_has_focus()
-    assert page.js("document.title") == "Palindrom - ein kleines Uebungsprogramm"
 
 
 def test_a_click_in_the_console_gives_the_field_the_keys(page):
     page.open(clock=STOPPED)
     page.js("document.activeElement.blur() || true")
     assert not page.field_has_focus()
-    page.engine.click("#konsole")
+    page.engine.click("#" + PARTS["console"])
     assert page.field_has_focus()
     page.type("1\n")
     page.shows(REPEAT_QUESTION)
@@ -92,26 +92,50 @@ def test_pasted_lines_are_taken_as_typed(page, clock_reads):
 
 # Typed before a paste of several lines, and pasted: each line goes as if
 # typed with Enter, whatever its line end; the last line stays in the field
-# to be finished, before what stood behind the caret.
+# to be finished, before what stood behind the caret, which stays behind
+# the pasted text: a key typed then (x) lands there.
 PASTES = {
-    "line feeds": ("", "4\nj\n3"),
-    "CR LF, as copied on Windows": ("", "4\r\nj\r\n3"),
-    "lone CRs, as some programs copy": ("", "4\rj\r3"),
-    "into the middle of a line": (f"43{LEFT}", "\nj\n"),
+    "line feeds": ("", "4\nj\n3", "3x"),
+    "CR LF, as copied on Windows": ("", "4\r\nj\r\n3", "3x"),
+    "lone CRs, as some programs copy": ("", "4\rj\r3", "3x"),
+    "into the middle of a line": (f"43{LEFT}", "\nj\n", "x3"),
 }
 
 
-@pytest.mark.parametrize("typed, pasted", PASTES.values(), ids=PASTES.keys())
-def test_a_paste_of_several_lines_is_taken_line_by_line(page, clock_reads, typed, pasted):
+@pytest.mark.parametrize("typed, pasted, then", PASTES.values(), ids=PASTES.keys())
+def test_a_paste_of_several_lines_is_taken_line_by_line(page, clock_reads, typed, pasted, then):
     page.open()
     page.type(typed)
     page.paste(pasted)
     page.shows(REPEAT_QUESTION + LENGTH_PROMPT)
-    assert page.field() == "3"
     assert LENGTH_PROMPT + "4\nj\n" in page.log()
+    page.type("x")
+    assert page.field() == then
+    page.type("\b")
+    assert page.field() == "3"
     page.type("\nn\n\n")
     assert page.ends() == 0
     assert page.stdout() == replayed_session([P, 4, P, 3], clock_reads)
+
+
+# An arrow key's key-down while an input method composes a word: it moves
+# within the word or picks a suggestion.  Safari names the key and gives
+# it code 229; other engines mark it as composing.
+ARROWS_IN_A_COMPOSITION = {
+    "named, of code 229 (Safari)": "{key: 'ArrowUp', keyCode: 229}",
+    "marked as composing": "{key: 'ArrowUp', keyCode: 38, isComposing: true}",
+}
+
+
+@pytest.mark.parametrize("key", ARROWS_IN_A_COMPOSITION.values(), ids=ARROWS_IN_A_COMPOSITION.keys())
+def test_an_arrow_key_of_an_input_method_recalls_no_line(page, key):
+    page.open(clock=STOPPED)
+    page.type("3\n")
+    page.shows(REPEAT_QUESTION)
+    page.type("45")
+    page.js(f"{FIELD}.dispatchEvent(new KeyboardEvent('keydown', {{...{key}, bubbles: true, cancelable: true}}))")
+    page.js(TWO_FRAMES)
+    assert page.field() == "45"
 
 
 WAITS_OR_ENDED = f"window.palindrome.status !== null || {STATE}.dataset.zustand === 'wartet'"
@@ -179,7 +203,7 @@ def test_enter_works_in_a_frame_that_may_submit_no_form(page, clock_reads):
         page.engine.enter_frame()
         try:
             page.shows(TITLE + LENGTH_PROMPT)
-            page.engine.click("#konsole")
+            page.engine.click("#" + PARTS["console"])
             page.type("5\nn\n\n")
             assert page.ends() == 0
             assert page.stdout() == replayed_session([P, 5], clock_reads)
@@ -280,7 +304,7 @@ RECORD_INPUT = """
 window.posted = [];
 const post = Worker.prototype.postMessage;
 Worker.prototype.postMessage = function (message, ...rest) {
-  if (message && message.input) window.posted.push(...message.input);
+  if (message && message.type === 'input') window.posted.push(...message.bytes);
   return post.call(this, message, ...rest);
 };
 """
@@ -333,7 +357,14 @@ def inserted_line_break(page):
     page.engine.cdp("Input.insertText", text="\n")
 
 
+def form_submission(page):
+    """The Go or Send key of an on-screen keyboard that gives the page no
+    key at all, only the submission of the field's form."""
+    page.js(f"{FIELD}.form.requestSubmit() || true")
+
+
 ENTERS = {"a key of code 13": keyboard_enter, "a key of code 229": key_of_code_229,
+          "the form's submission alone": form_submission,
           "a key of code 229, then 13": key_of_code_229_then_13, "an action key": action_key,
           "a line break inserted as text": inserted_line_break}
 

@@ -92,29 +92,21 @@ def test_the_docs_quote_the_program_word_for_word(screen, doc):
         assert squeezed(quote) in squeezed(screen), f"{doc} quotes {quote!r}, which the program does not write"
 
 
-def page_texts():
-    """The page's own German texts: its buttons' labels and the strings its
-    script says, as its sources have them."""
+def page_buttons():
+    """The labels of the page's buttons, as its markup has them."""
     html = (SOURCE_DIR / "web" / "page.html").read_text(encoding="utf-8")
-    script = (SOURCE_DIR / "web" / "page.js").read_text(encoding="utf-8")
-    buttons = re.findall(r"<button[^>]*>([^<]+)</button>", html)
-    literal = r'"((?:[^"\\]|\\.)*)"'
-    said = ["".join(re.findall(literal, joined.group(0)))
-            for joined in re.finditer(literal + r"(?:\s*\+\s*" + literal + ")*", script)]
-    return buttons, [squeezed(text) for text in said if re.match(r"[A-Z][a-z]+ ", text)]
+    return re.findall(r"<button[^>]*>([^<]+)</button>", html)
 
 
 @pytest.mark.parametrize("doc", ["README", "LIESMICH"])
-def test_the_docs_name_the_page_as_it_is(doc):
+def test_the_docs_name_the_pages_buttons(doc):
+    # What the page says besides is held to the docs where the browser
+    # suites make it say so.
     text = README if doc == "README" else LIESMICH.read_text(encoding="utf-8")
-    buttons, said = page_texts()
-    assert len(buttons) >= 4 and len(said) >= 5
+    buttons = page_buttons()
+    assert len(buttons) >= 4
     for label in buttons:
         assert label in text, f"{doc} does not name the button {label!r}"
-    starts = {" ".join(line.split()[:2]) for line in said}
-    quotes = [quote for quote in re.findall(r'"([^"\n]+)"', text) if " ".join(quote.split()[:2]) in starts]
-    for quote in quotes:
-        assert any(squeezed(quote) in line for line in said), f"{doc} quotes {quote!r}, which the page does not say"
 
 
 # The docs that name versions, and where each is.

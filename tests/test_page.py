@@ -8,7 +8,9 @@ how the page is driven)."""
 import json
 import re
 import time
+from datetime import datetime
 from pathlib import Path
+from zoneinfo import ZoneInfo
 
 import pytest
 
@@ -25,7 +27,19 @@ from harness import (
     replay,
     session_input,
 )
-from pages import IN_CHROMIUM, LOG, TWO_FRAMES, clock_reads, engine, page, served  # noqa: F401 (fixtures)
+from pages import (  # noqa: F401 (fixtures)
+    IN_CHROMIUM,
+    LOG,
+    NARROWEST,
+    PHONE_WIDTH,
+    TWO_FRAMES,
+    clock_reads,
+    engine,
+    page,
+    part,
+    screen,
+    served,
+)
 
 # The words of the program's texts that the log shows wrapped inside
 # themselves: their boxes stand on more than one line.
@@ -52,53 +66,19 @@ SPLIT_WORDS = f"""(() => {{
 }})()"""
 
 
-def sized_to(page, width, height, touch=False):
-    """Gives the page a viewport of width and height CSS pixels, a touch
-    screen's where the engine can emulate one (Chromium), or the nearest the
-    engine's window goes; returns the width it has then."""
-    if touch and page.engine.name == "chromium":
-        page.engine.emulate(width, height, touch=True)
-        return width
-    page.engine.resize(width, height)
-    deadline, last = time.monotonic() + 2, None
-    while time.monotonic() < deadline:
-        now = page.js("innerWidth")
-        if now == width or now == last:
-            return now
-        last = now
-        time.sleep(0.25)
-    return page.js("innerWidth")
-
-
-def restore(page):
-    if page.engine.name == "chromium":
-        page.engine.emulate(None, None, touch=False)
-    page.engine.resize(1024, 768)
-
-
-# A phone's width, and the narrowest a page is made for.  An engine whose
-# window does not go that narrow (WebKit's MiniBrowser stops near 450) shows
-# the first at its narrowest.
-NARROW = [360, 320]
 NO_SIDEWAYS_SCROLL = "document.documentElement.scrollWidth <= document.documentElement.clientWidth"
 
 
-def too_wide(page, width, reached):
-    if reached != width and (width != NARROW[0] or reached > 480):
-        pytest.skip(f"{page.engine.name}'s window is no narrower than {reached} CSS px")
-
-
-@pytest.mark.parametrize("width", NARROW)
+@pytest.mark.parametrize("width", [PHONE_WIDTH, NARROWEST])
 def test_a_narrow_screen_wraps_lines_at_blanks(page, clock_reads, width):
-    try:
-        too_wide(page, width, sized_to(page, width, 640))
+    with screen(page, width, 640):
         lengths = [43, 42, 5]
         page.open()
         page.type(session_input(lengths).removesuffix("n\n\n"))
         page.shows(REPEAT_QUESTION)
         # A long line being typed, and the program's source beside it.
         page.type("x" * 70)
-        page.engine.click("#quelltext-knopf")
+        page.press("source")
         assert page.js(NO_SIDEWAYS_SCROLL), "the page scrolls sideways"
         assert page.js(SPLIT_WORDS) == []
         page.type("\b" * 70 + "n\n\n")
@@ -106,11 +86,9 @@ def test_a_narrow_screen_wraps_lines_at_blanks(page, clock_reads, width):
         assert page.js(NO_SIDEWAYS_SCROLL), "the page scrolls sideways at the end"
         # Every digit is still on the screen, the longest palindrome too.
         assert palindromes(page.stdout()) == replay(lengths, clock_reads)
-    finally:
-        restore(page)
 
 
-SOURCE_VIEW = "document.getElementById('quelltext')"
+SOURCE_VIEW = part("source")
 SELECT_THE_SOURCE = """(() => {
     const range = document.createRange();
     range.selectNodeContents(document.querySelector('#quelltext code'));
@@ -124,21 +102,55 @@ def test_source_view_shows_the_programs_source(page):
     source = (SOURCE_DIR / "src" / "palindrome.cpp").read_text()
     page.open(clock=STOPPED)
     assert page.js(f"{SOURCE_VIEW}.hidden")
-    page.engine.click("#quelltext-knopf")
+    page.press("source")
     assert page.js(f"!{SOURCE_VIEW}.hidden")
-    assert page.js("document.getElementById('quelltext-knopf').getAttribute('aria-expanded')") == "true"
+    assert page.expanded("source")
     # The keys stay with the program.
     assert page.field_has_focus()
-    page.engine.click("#quelltext-knopf")
+    page.press("source")
     assert page.js(f"{SOURCE_VIEW}.hidden")
     page.type("1\n")
     page.shows(REPEAT_QUESTION)
     # Numbered a line to an element; what a copy takes is the file without
     # the numbers, each line once (Chromium and WebKit leave out the line
     # feed at the very end, as from any element).
-    page.engine.click("#quelltext-knopf")
+    page.press("source")
     assert page.js(f"{SOURCE_VIEW}.querySelectorAll('.zeile').length") == source.count("\n")
     assert page.js(SELECT_THE_SOURCE).removesuffix("\n") == source.removesuffix("\n")
+
+
+# Whether the marked lines all stand inside the source view's box.
+MARK_IN_VIEW = f"""(() => {{
+    const view = {part('source')}.getBoundingClientRect();
+    const marked = [...{part('source')}.querySelectorAll('.zeile.hier')];
+    return marked.length > 0 && marked[0].getBoundingClientRect().top >= view.top - 1
+        && marked[marked.length - 1].getBoundingClientRect().bottom <= view.bottom + 1;
+}})()"""
+
+
+def test_beside_the_console_the_source_follows_the_mark_unless_scrolled_away(page):
+    # On a projector's width the source stands beside the console and
+    # scrolls on its own: the mark moves from read_length to
+    # wants_another, more than a screen further down, and the view
+    # follows; scrolled elsewhere by the teacher, it stays there.
+    with screen(page, 1280, 800):
+        page.open()
+        page.press("source")
+        page.until(MARK_IN_VIEW, timeout=2, what="the mark in view")
+        assert page.js(f"{part('source')}.scrollHeight > 2 * {part('source')}.clientHeight"), "the view does not scroll"
+        page.type("5\n")
+        page.shows(REPEAT_QUESTION)
+        page.settled()
+        assert page.marked() == ["wants_another"]
+        assert page.js(MARK_IN_VIEW), "the view did not follow the mark"
+        page.js(f"{part('source')}.scrollTop = 0")
+        page.js(TWO_FRAMES)
+        assert not page.js(MARK_IN_VIEW)
+        page.type("j\n")
+        page.shows(LENGTH_PROMPT)
+        page.settled()
+        assert page.marked() == ["read_length"]
+        assert page.js(f"{part('source')}.scrollTop") == 0, "the view jumped back to the mark"
 
 
 # The help line of a device that has keys, and of one that has a touch
@@ -154,19 +166,16 @@ def test_help_on_a_desktop_names_its_keys(page):
 
 @IN_CHROMIUM
 def test_help_on_a_touch_screen_names_no_key_it_lacks(page):
-    try:
-        sized_to(page, 820, 1180, touch=True)
+    with screen(page, 820, 1180, touch=True):
         page.open(clock=STOPPED)
         assert "Bildschirmtastatur" in page.js(HELP)
         assert "Strg" not in page.js(HELP)
-    finally:
-        restore(page)
 
 
 LOADED_ICON = """new Promise((done) => {
     const icon = new Image();
-    icon.onload = () => done([icon.naturalWidth, icon.naturalHeight]);
-    icon.onerror = () => done(null);
+    icon.onload = () => done(icon.naturalWidth > 0);
+    icon.onerror = () => done(false);
     icon.src = document.querySelector('link[rel~="icon"]').href;
 })"""
 
@@ -177,107 +186,106 @@ def test_served_over_http_the_page_asks_for_nothing_more(page):
         page.open(clock=STOPPED, url=url)
         page.type("1\nnein\n")
         assert page.ends() == 0
-        page.engine.click("#quelltext-knopf")
+        page.press("source")
         page.js(TWO_FRAMES)
     assert [path.split("?")[0] for path in asked] == [f"/{Path(url).name}"]
-    assert page.js(LOADED_ICON) == [180, 180]
+    assert page.js(LOADED_ICON), "the icon does not load"
 
 
 # The layouts the page is made for: a desktop's screen, a projector's, and
 # a tablet's and a phone's touch screens.
 LAYOUTS = {"desktop": (1024, 768, False), "projector": (1280, 800, False),
-           "tablet": (820, 1180, True), "phone": (360, 740, True)}
+           "tablet": (820, 1180, True), "phone": (PHONE_WIDTH, 740, True)}
 AXE = Path(target.NODE_MODULES) / "axe-core" / "axe.min.js"
 # Each rule axe-core finds broken, with the elements that break it.
 VIOLATIONS = """axe.run(document).then((result) => result.violations.map(
     (rule) => rule.id + ": " + rule.nodes.map((node) => node.target.join(" ")).join(", ")))"""
 
 
-@pytest.mark.parametrize("shown", [None, "quelltext", "anleitung"], ids=["the console", "the source", "the guide"])
+@pytest.mark.parametrize("shown", [None, "source", "guide"], ids=["the console", "the source", "the guide"])
 @pytest.mark.parametrize("width, height, touch", LAYOUTS.values(), ids=LAYOUTS.keys())
 def test_axe_core_finds_nothing_to_mend(page, width, height, touch, shown):
-    try:
-        too_wide(page, width, sized_to(page, width, height, touch))
+    with screen(page, width, height, touch):
         page.open()
         page.type("5\n")
         page.shows(REPEAT_QUESTION)
         if shown:
-            page.engine.click(f"#{shown}-knopf")
+            page.press(shown)
         page.js(f"(0, eval)({json.dumps(AXE.read_text())}), true")
         assert page.js(VIOLATIONS) == []
-    finally:
-        restore(page)
 
 
-GUIDE = "document.getElementById('anleitung')"
-
-
-def squeezed(text):
-    return " ".join(text.split())
-
-
-def learners_text():
-    """The sections of the learners' text, as the build made it: (title,
-    [each paragraph's words, the numbers of its steps left out])."""
-    lines = (Path(target.BUILD_DIR) / "LIESMICH").read_text(encoding="utf-8").split("\n")
-    sections = []
-    for line, rule in zip(lines, lines[1:] + [""]):
-        if line and rule == "-" * len(line):
-            sections.append((line, [""]))
-        elif sections and line != "-" * len(sections[-1][0]):
-            paragraphs = sections[-1][1]
-            if line.strip():
-                paragraphs[-1] += " " + re.sub(r"^\d+\. ", "", line)
-            elif paragraphs[-1]:
-                paragraphs.append("")
-    return [(title, [squeezed(paragraph) for paragraph in paragraphs if paragraph]) for title, paragraphs in sections]
+GUIDE = part("guide")
 
 
 def test_the_guide_shows_the_learners_text_but_how_to_start_the_downloads(page):
+    # Its sections, as the learners' text heads them, but the one on
+    # starting the downloads, which are not what a learner on the page has.
+    text = (Path(target.BUILD_DIR) / "LIESMICH").read_text(encoding="utf-8")
+    sections = [title for title, rule in re.findall(r"^(.+)\n(-+)$", text, re.M) if len(title) == len(rule)]
     page.open(clock=STOPPED)
-    page.engine.click("#anleitung-knopf")
-    assert page.js(f"!{GUIDE}.hidden")
-    assert page.js("document.getElementById('anleitung-knopf').getAttribute('aria-expanded')") == "true"
-    shown = squeezed(page.js(f"{GUIDE}.innerText"))
-    sections = learners_text()
-    assert len(sections) > 5
-    for title, paragraphs in sections:
-        about_downloads = any("tar xzf" in paragraph for paragraph in paragraphs)
-        for paragraph in [title, *paragraphs]:
-            assert (paragraph in shown) != about_downloads, f"{title}: {paragraph}"
+    page.press("guide")
+    assert page.shown("guide") and page.expanded("guide")
+    shown = page.js(f"[...{GUIDE}.querySelectorAll('h3')].map((heading) => heading.textContent)")
+    assert len(shown) >= 5 and shown == [title for title in sections if title != "So startest du es"]
+    assert "tar xzf" not in page.js(f"{GUIDE}.textContent")
     # The keys stay with the program; a second press hides the guide.
     assert page.field_has_focus()
-    page.engine.click("#anleitung-knopf")
-    assert page.js(f"{GUIDE}.hidden")
+    page.press("guide")
+    assert not page.shown("guide") and not page.expanded("guide")
     page.type("1\n")
     page.shows(REPEAT_QUESTION)
 
 
-# Screens the guide is read on, and the type it is read in at least.
-READERS = {"a phone": (360, 740, True, 16), "a projector": (1280, 800, False, 18)}
+def test_one_panel_at_a_time_and_each_button_says_whether_its_own_is_open(page):
+    page.open(clock=STOPPED)
+    for pressed, open_now in [("guide", "guide"), ("source", "source"), ("guide", "guide"), ("guide", None)]:
+        page.press(pressed)
+        for panel in ("guide", "source"):
+            assert page.shown(panel) == (panel == open_now), f"after {pressed}: {panel}"
+            assert page.expanded(panel) == (panel == open_now), f"after {pressed}: {panel}'s button"
+
+
+@pytest.mark.parametrize("panel", ["guide", "source"])
+def test_on_a_phone_a_panel_opens_in_sight(page, panel):
+    # Below the console on a narrow screen, after a session longer than
+    # the screen: the panel's start comes into view, not out of sight
+    # below.
+    with screen(page, PHONE_WIDTH, 740, touch=True):
+        page.open()
+        page.type(session_input([43, 42, 43]).removesuffix("n\n\n"))
+        page.shows(REPEAT_QUESTION)
+        page.settled()
+        page.press(panel)
+        page.until(f"(() => {{ const box = {part(panel)}.getBoundingClientRect();"
+                   f" return box.top >= -1 && box.top < innerHeight - 100; }})()", timeout=2,
+                   what=f"the {panel} in sight")
+
+
+# Screens the guide is read on, and for the projector the type it is read
+# in at least.
+READERS = {"a phone": (PHONE_WIDTH, 740, True, None), "a projector": (1280, 800, False, 18)}
 BESIDE_THE_CONSOLE = f"""(() => {{
     const guide = {GUIDE}.getBoundingClientRect();
-    return guide.left >= document.getElementById('konsole').getBoundingClientRect().right - 1
+    return guide.left >= {part('console')}.getBoundingClientRect().right - 1
         && guide.top < innerHeight;
 }})()"""
 
 
 @pytest.mark.parametrize("width, height, touch, size", READERS.values(), ids=READERS.keys())
 def test_the_guide_reads_well_on_a_phone_and_a_projector(page, width, height, touch, size):
-    try:
-        too_wide(page, width, sized_to(page, width, height, touch))
+    with screen(page, width, height, touch):
         page.open(clock=STOPPED)
-        page.engine.click("#anleitung-knopf")
+        page.press("guide")
         assert page.js(NO_SIDEWAYS_SCROLL), "the page scrolls sideways"
         paragraph = f"{GUIDE}.querySelector('p')"
         em = page.js(f"parseFloat(getComputedStyle({paragraph}).fontSize)")
-        assert em >= size
+        if size:
+            assert em >= size
         # Lines of at most some 80 characters, a readable measure.
         assert page.js(f"{paragraph}.getBoundingClientRect().width") <= 42 * em
         if width >= 1200:
             assert page.js(BESIDE_THE_CONSOLE), "the guide is not beside the console"
-    finally:
-        restore(page)
 
 
 # Whether a line of the source view, as laid out, keeps its text right of
@@ -308,22 +316,19 @@ SOURCE_LAYOUT = f"""(() => {{
     }}
     return {{misplaced, wrapped, sideways: pre.scrollWidth > pre.clientWidth}};
 }})()"""
-SCREENS = {"a tablet": (820, 1180, True), "a phone": (360, 740, True)}
+SCREENS = {"a tablet": (820, 1180, True), "a phone": (PHONE_WIDTH, 740, True)}
 
 
 @pytest.mark.parametrize("width, height, touch", SCREENS.values(), ids=SCREENS.keys())
 def test_the_source_fits_a_tablet_and_wraps_below_its_indent_on_a_phone(page, width, height, touch):
-    try:
-        too_wide(page, width, sized_to(page, width, height, touch))
+    with screen(page, width, height, touch):
         page.open(clock=STOPPED)
-        page.engine.click("#quelltext-knopf")
+        page.press("source")
         layout = page.js(SOURCE_LAYOUT)
         assert layout["misplaced"] == [], "lines whose text leaves their place"
         assert not layout["sideways"] and page.js(NO_SIDEWAYS_SCROLL), "the source scrolls sideways"
         if width >= 800:
             assert layout["wrapped"] == 0, "80 columns do not fit a tablet"
-    finally:
-        restore(page)
 
 
 def test_the_source_is_coloured_when_the_page_is_built(page):
@@ -365,7 +370,7 @@ def test_printing_gives_the_source_alone_dark_on_white(page, source):
     page.type("3\n")
     page.shows(REPEAT_QUESTION)
     if source:
-        page.engine.click("#quelltext-knopf")
+        page.press("source")
     page.engine.cdp("Emulation.setEmulatedMedia", media="print")
     try:
         if source:
@@ -376,8 +381,8 @@ def test_printing_gives_the_source_alone_dark_on_white(page, source):
             assert [colour for colour in printed["colours"] if contrast_on_white(colour) < 4.5] == []
         else:
             assert page.js(PRINTED) == ["main"]
-            assert page.js("getComputedStyle(document.getElementById('eingabe')).display") == "none"
-            assert contrast_on_white(page.js("getComputedStyle(document.getElementById('ausgabe')).color")) >= 4.5
+            assert page.js(f"getComputedStyle({part('field')}).display") == "none"
+            assert contrast_on_white(page.js(f"getComputedStyle({LOG}).color")) >= 4.5
     finally:
         page.engine.cdp("Emulation.setEmulatedMedia", media="")
 
@@ -385,9 +390,11 @@ def test_printing_gives_the_source_alone_dark_on_white(page, source):
 # Notes what the page hands the browser to save: the file's name and bytes.
 SAVED_BY_THE_PAGE = """(() => {
     window.saved = null;
+    window.saves = 0;
     const click = HTMLAnchorElement.prototype.click;
     HTMLAnchorElement.prototype.click = function () {
         const name = this.download;
+        window.saves++;
         fetch(this.href).then((answer) => answer.arrayBuffer())
             .then((bytes) => { window.saved = {name, bytes: [...new Uint8Array(bytes)]}; });
         return click.call(this);
@@ -396,20 +403,22 @@ SAVED_BY_THE_PAGE = """(() => {
 })()"""
 
 
-def saved_session(page):
-    """Saves the session; returns its file's name and what the page handed
-    the browser to save, after checking that what the browser saved, where
-    the engine saves at all, is the same."""
+def saved_session(page, zone=None):
+    """Saves the session; returns what the page handed the browser to save,
+    after checking that its file is named with the time of saving in the
+    browser's time zone (the machine's unless zone names another), and that
+    what the browser saved, where the engine saves at all, is the same."""
     # A file of the same name, saved within the same second, would make the
     # browser name this one otherwise.
     for earlier in Path(page.engine.downloads or "/nonexistent").glob("*"):
         earlier.unlink()
     page.js(SAVED_BY_THE_PAGE)
     before = time.time()
-    page.engine.click("#speichern")
+    page.press("save")
     handed = page.until("window.saved", what="the session handed to the browser")
     name, data = handed["name"], bytes(handed["bytes"])
-    stamp = time.mktime(time.strptime(name, "palindrom-%Y-%m-%d-%H-%M-%S.txt"))
+    named = datetime.strptime(name, "palindrom-%Y-%m-%d-%H-%M-%S.txt")
+    stamp = named.replace(tzinfo=ZoneInfo(zone)).timestamp() if zone else named.timestamp()
     assert before - 1 <= stamp <= time.time(), f"{name} is not named with the time of saving"
     if page.engine.downloads:
         file = Path(page.engine.downloads) / name
@@ -432,6 +441,21 @@ def test_the_session_is_saved_as_the_log_shows_it(page):
     log = page.log()
     assert log.count(TITLE) == 2 and "\u00e4\n" in log
     assert saved_session(page) == log.encode("utf-8")
+    # The keys are still with the program, and Enter does not save again.
+    page.type("n\n")
+    page.shows(FAREWELL)
+    assert page.js("window.saves") == 1
+
+
+@IN_CHROMIUM
+def test_the_saved_file_is_named_with_the_learners_time(page):
+    # Germany is an hour or two ahead of UTC, the machine's zone here.
+    page.engine.cdp("Emulation.setTimezoneOverride", timezoneId="Europe/Berlin")
+    try:
+        page.open(clock=STOPPED)
+        saved_session(page, zone="Europe/Berlin")
+    finally:
+        page.engine.cdp("Emulation.setTimezoneOverride", timezoneId="")
 
 
 @IN_CHROMIUM

@@ -7,7 +7,7 @@ if (typeof importScripts == 'function') {
 
   // The page tells a program that could not start here (a worker or
   // WebAssembly that the page's host forbids) from one that crashed.
-  Module['onRuntimeInitialized'] = function() { postMessage({running: true}); };
+  Module['onRuntimeInitialized'] = function() { postMessage(Messages.running()); };
   // Deep enough for the program's own functions below the library's.
   Error.stackTraceLimit = 64;
 
@@ -22,5 +22,5 @@ if (typeof importScripts == 'function') {
 function reportExit(status) {
   if (reportExit.done) return;
   reportExit.done = true;
-  postMessage({exit: status});
+  postMessage(Messages.exit(status));
 }

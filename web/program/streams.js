@@ -1,40 +1,39 @@
-// The program's standard streams, as a console gives them, and its clock.
+// The program's standard streams, as a console gives them (an emscripten
+// JavaScript library).
 //
 // Under node they are the process's own, read and written directly: each
 // prompt is out before the read waits, and a lost output fails the write
 // with its own errno.  In a Web Worker the page is the console: it posts
-// what is typed, {input: bytes} or {end: true}, and receives what the
-// program writes, {output: bytes, fd: 1 or 2}.  A read with nothing typed
-// yet suspends the program (asyncify) until the page posts more, so keys
-// typed while the program is busy are kept for the next read; the page is
-// told, {waiting: true, received: the messages of input so far}, so that
-// it can show that the program asks, unless more input is on its way.
-//
-// In a worker the program's time() rests a few milliseconds when it is
-// asked again within the same second, as the redraw loop does all through
-// a build: each draw of a second gives the same digit, so no digit
-// changes, and the build ends at most a rest later, but the core is not
-// kept busy for twenty seconds.  Under node it answers at once, as a
-// native program's does.
-//
-// Where the program stands, the innermost of its own functions on the
-// stack at a read or a clock read, goes to the page too, {at: name}, for
-// its source view.  Module.functions names the program's own functions by
-// their index in the WebAssembly module; the page's build sets it.
+// what is typed and the end of input (Messages, messages.js), and receives
+// what the program writes.  Both wait in one queue in the order they were
+// typed, so that an end of input comes before what is typed after it, as
+// on a console.  A read with nothing typed yet suspends the program
+// (asyncify) until the page posts more, so keys typed while the program is
+// busy are kept for the next read; the page is told, with how many
+// messages of input have come, so that it shows that the program asks only
+// when no more input is on its way.
 
 mergeInto(LibraryManager.library, {
-  $stdio__deps: ['$ERRNO_CODES'],
+  $stdio__deps: ['$ERRNO_CODES', '$marker'],
   $stdio: {
-    typed: [], // what the page posted and no read has taken yet
+    // What the page posted and no read has taken yet: bytes, or null for
+    // an end of input.
+    typed: [],
     received: 0, // how many messages of input the page has posted
-    ended: false,
     waiting: null, // a suspended read, to be resumed when input comes
+    operations: 0, // the program's reads and writes so far
 
-    // From the page: input, or its end, which stays (as a terminal's does).
     receive: function(message) {
       stdio.received++;
-      if (message.input) stdio.typed.push(new Uint8Array(message.input));
-      if (message.end) stdio.ended = true;
+      if (message.type === Messages.END) {
+        stdio.typed.push(null);
+      } else if (message.type === Messages.INPUT) {
+        // (No bytes would read as an end of input.)
+        var bytes = new Uint8Array(message.bytes);
+        if (bytes.length > 0) stdio.typed.push(bytes);
+      } else {
+        throw new Error('a message the program does not know: ' + message.type);
+      }
       var waiting = stdio.waiting;
       stdio.waiting = null;
       if (waiting) waiting();
@@ -58,7 +57,8 @@ mergeInto(LibraryManager.library, {
     },
 
     // Reads at most size bytes of standard input; calls done(errno, bytes)
-    // at once, or, in a worker with nothing typed, once the page posts.
+    // at once, or, in a worker with nothing typed, once the page posts.  An
+    // end of input gives one read of no bytes, as a console's does.
     read: function(size, done) {
       if (ENVIRONMENT_IS_NODE) {
         var buffer = Buffer.alloc(size);
@@ -70,24 +70,27 @@ mergeInto(LibraryManager.library, {
         }
         return;
       }
-      if (stdio.typed.length === 0 && !stdio.ended) {
+      if (stdio.typed.length === 0) {
         stdio.waiting = function() { stdio.read(size, done); };
-        postMessage({waiting: true, received: stdio.received});
+        postMessage(Messages.waiting(stdio.received));
         return;
       }
-      var bytes = new Uint8Array(0);
-      if (stdio.typed.length > 0) {
-        bytes = stdio.typed[0].subarray(0, size);
-        stdio.typed[0] = stdio.typed[0].subarray(bytes.length);
-        if (stdio.typed[0].length === 0) stdio.typed.shift();
+      var first = stdio.typed[0];
+      if (first === null) {
+        stdio.typed.shift();
+        done(0, new Uint8Array(0));
+        return;
       }
+      var bytes = first.subarray(0, size);
+      stdio.typed[0] = first.subarray(bytes.length);
+      if (stdio.typed[0].length === 0) stdio.typed.shift();
       done(0, bytes);
     },
 
     // Writes all of bytes to fd 1 or 2; returns 0 or an errno.
     write: function(fd, bytes) {
       if (!ENVIRONMENT_IS_NODE) {
-        postMessage({output: bytes.slice(), fd: fd});
+        postMessage(Messages.output(bytes.slice(), fd));
         return 0;
       }
       try {
@@ -99,40 +102,16 @@ mergeInto(LibraryManager.library, {
         return stdio.errno(error);
       }
     },
-
-    // The page learns where the program stands when that changes.
-    at: null,
-    mark: function() {
-      if (ENVIRONMENT_IS_NODE || !Module['functions']) return;
-      var stack = new Error().stack || '';
-      var frame = /wasm-function\[(\d+)\]/g;
-      var name = null;
-      for (var found; name === null && (found = frame.exec(stack));) {
-        name = Module['functions'][found[1]] || null;
-      }
-      if (name !== stdio.at) {
-        stdio.at = name;
-        postMessage({at: name});
-      }
-    },
   },
 
-  // The second time() last answered with, and how long it rests.
-  $clock: {
-    second: null,
-    rest: 4,
-    read: function() {
-      return (Date.now() / 1000) | 0;
-    },
-  },
-
-  fd_read__deps: ['$stdio', '$Asyncify'],
+  fd_read__deps: ['$stdio', '$marker', '$Asyncify'],
   fd_read: function(fd, iov, iovcnt, pnum) {
     return Asyncify.handleSleep(function(wakeUp) {
       var size = 0;
       for (var i = 0; i < iovcnt; i++) size += HEAPU32[(iov + 8 * i + 4) >> 2];
       if (fd !== 0) return wakeUp({{{ cDefine('EBADF') }}});
-      stdio.mark();
+      stdio.operations++;
+      marker.mark();
       stdio.read(size, function(errno, bytes) {
         var copied = 0;
         for (var i = 0; bytes && i < iovcnt && copied < bytes.length; i++) {
@@ -154,6 +133,7 @@ mergeInto(LibraryManager.library, {
   fd_write__postset: '',
   fd_write: function(fd, iov, iovcnt, pnum) {
     if (fd !== 1 && fd !== 2) return {{{ cDefine('EBADF') }}};
+    stdio.operations++;
     var parts = [];
     var size = 0;
     for (var i = 0; i < iovcnt; i++) {
@@ -167,23 +147,5 @@ mergeInto(LibraryManager.library, {
     var errno = stdio.write(fd, bytes);
     HEAPU32[pnum >> 2] = errno ? 0 : size;
     return errno;
-  },
-
-  time__deps: ['$stdio', '$clock', '$Asyncify'],
-  time: function(ptr) {
-    return Asyncify.handleSleep(function(wakeUp) {
-      function answer(second) {
-        clock.second = second;
-        if (ptr) HEAP32[ptr >> 2] = second;
-        wakeUp(second);
-      }
-      stdio.mark();
-      var second = clock.read();
-      if (ENVIRONMENT_IS_NODE || second !== clock.second) {
-        answer(second);
-      } else {
-        setTimeout(function() { answer(clock.read()); }, clock.rest);
-      }
-    });
   },
 });

@@ -5,7 +5,7 @@ shown beside the console.  A session is typed on the tests' stepping
 clock, so that the picture shows the same digits every time; it stops
 where the program asks whether to go on, which the source marks.
 
-  /usr/bin/python3 web/screenshot.py PAGE PICTURE
+  PYTHONPATH=tests /usr/bin/python3 web/build/screenshot.py PAGE PICTURE
 
 The web build's target screenshot runs it so, into doc/page.png.
 """
@@ -14,10 +14,8 @@ import base64
 import sys
 from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests"))
-
-import browsers  # noqa: E402
-from pages import TWO_FRAMES, Page  # noqa: E402
+import browsers
+from pages import TWO_FRAMES, Page
 
 WIDTH, HEIGHT = 1920, 1080
 

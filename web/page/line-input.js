@@ -1,0 +1,163 @@
+// The line being typed: a native text field behind the program's text,
+// where the browser does all the editing, whatever the device types with
+// (keys, an on-screen keyboard, dictation, handwriting or paste).  Every
+// Enter a keyboard gives sends the field's line, once; Ctrl-D and Ctrl-Z
+// end the input as on a console; Up and Down recall the lines sent.  It
+// talks to the program only through the callbacks it is given:
+//   write(text)  shows a line sent in the console,
+//   send(text)   gives the program what was typed,
+//   end()        gives it the end of input,
+//   closed()     is told of an Enter while the field is closed.
+
+import { createHistory } from "./history.js";
+import { CTRL_Z, insertLines, leaving } from "./lines.js";
+
+export function createLineInput(field, { write, send, end, closed }) {
+  const history = createHistory();
+
+  // The field grows with its text, as a console's line does.
+  function fit() {
+    field.style.width = (field.value.length + 2) + "ch";
+  }
+
+  function setField(text, caret = text.length) {
+    field.value = text;
+    field.setSelectionRange(caret, caret);
+    fit();
+  }
+
+  // A line leaves the field for the console and the program, with its line
+  // feed (ending) or without (Ctrl-D).
+  function submit(line, ending) {
+    history.add(line);
+    const { shown, text, ends } = leaving(line, ending);
+    write(shown);
+    if (text !== "") {
+      send(text);
+    }
+    if (ends) {
+      end();
+    }
+  }
+
+  function enter() {
+    if (field.readOnly) {
+      closed();
+      return;
+    }
+    const line = field.value;
+    setField("");
+    submit(line, "\n");
+  }
+
+  // Ctrl-D: the line as it stands, without a line feed; on an empty line,
+  // the end of input.
+  function ctrlD() {
+    if (field.value === "") {
+      end();
+    } else {
+      const line = field.value;
+      setField("");
+      submit(line, "");
+    }
+  }
+
+  function insert(text) {
+    const { lines, rest, caret } = insertLines(field.value, field.selectionStart, field.selectionEnd, text);
+    for (const line of lines) {
+      submit(line, "\n");
+    }
+    setField(rest, caret);
+  }
+
+  function recall(step) {
+    const text = history.recall(step, field.value);
+    if (text !== null) {
+      setField(text);
+    }
+  }
+
+  // What counts as Enter, decided here: the key press of Enter, which
+  // comes once for a press however the keyboard tells its key-downs (code
+  // 13, or 229 from an on-screen keyboard's input method, or both), and
+  // never for the Enter that only commits a composed word.  Handled so, it
+  // submits no form, which a page embedded without the right to would
+  // refuse.  An on-screen keyboard's action key (Go, Send) that gives no
+  // key press submits the field's form, and that counts too.
+  field.addEventListener("keypress", (event) => {
+    if ((event.key === "Enter" || event.keyCode === 13) && !event.isComposing) {
+      event.preventDefault();
+      enter();
+    }
+  });
+  field.form.addEventListener("submit", (event) => {
+    event.preventDefault();
+    enter();
+  });
+
+  field.addEventListener("keydown", (event) => {
+    // An input method's keys (their text arrives as the field's input, and
+    // Safari names them), and the key-downs of autofill, which name no key.
+    if (event.isComposing || event.keyCode === 229 || typeof event.key !== "string") {
+      return;
+    }
+    const plain = !event.ctrlKey && !event.altKey && !event.metaKey && !event.shiftKey;
+    // AltGr is Ctrl and Alt together, and types characters.
+    const ctrl = event.ctrlKey && !event.altKey && !event.metaKey && !event.shiftKey;
+    const key = event.key.length === 1 ? event.key.toLowerCase() : event.key;
+    if (ctrl && key === "d") {
+      if (!field.readOnly) {
+        ctrlD();
+      }
+    } else if (ctrl && key === "z") {
+      // Not undo: a Windows console's end of input.
+      if (!field.readOnly) {
+        field.setRangeText(CTRL_Z, field.selectionStart, field.selectionEnd, "end");
+        fit();
+      }
+    } else if (plain && (key === "ArrowUp" || key === "ArrowDown")) {
+      if (!field.readOnly) {
+        recall(key === "ArrowUp" ? -1 : 1);
+      }
+    } else {
+      return;
+    }
+    event.preventDefault();
+  });
+  field.addEventListener("input", fit);
+  field.addEventListener("paste", (event) => {
+    const text = event.clipboardData ? event.clipboardData.getData("text/plain") : "";
+    if (/[\r\n]/.test(text)) {
+      event.preventDefault();
+      if (!field.readOnly) {
+        insert(text);
+      }
+    }
+  });
+  // What comes without a paste event: a line break that a keyboard or
+  // dictation inserts as text, or dropped text of several lines.  A
+  // single-line field would drop the line breaks.
+  field.addEventListener("beforeinput", (event) => {
+    const text = event.data || (event.dataTransfer ? event.dataTransfer.getData("text/plain") : "");
+    if (event.cancelable && /[\r\n]/.test(text)) {
+      event.preventDefault();
+      if (!field.readOnly) {
+        insert(text);
+      }
+    }
+  });
+
+  return {
+    // Takes lines for a program that has started, from an empty field.
+    open() {
+      field.readOnly = false;
+      setField("");
+      history.restart();
+    },
+    // Nothing typed now would reach a program: the field takes nothing but
+    // Enter.
+    close() {
+      field.readOnly = true;
+    },
+  };
+}

@@ -1,0 +1,87 @@
+// The program's state below the console, beside its text and never in it:
+// whether it waits for the learner or works, and for how long.
+// data-zustand says it at once; the text follows within a frame,
+// "rechnet" only once the program has been busy a moment, so that a read
+// answered at once does not make it flicker.  A screen reader hears of a
+// build that takes a while, once, and not of every second.
+
+const SHOW_BUSY_AFTER = 150;
+const WAITS = "Das Programm wartet auf deine Eingabe.";
+const ANNOUNCED = "Das Programm rechnet. Das kann eine Weile dauern.";
+
+export function createStateLine(line, announcer) {
+  let shown = false;
+  let waiting = false;
+  let since = 0;
+  let drawing = false;
+  let ticking = null;
+
+  function drawSoon() {
+    if (!drawing) {
+      drawing = true;
+      requestAnimationFrame(draw);
+    }
+  }
+
+  function say(text, waits) {
+    line.hidden = false;
+    line.classList.toggle("wartet", waits);
+    line.textContent = text;
+  }
+
+  function draw() {
+    drawing = false;
+    clearTimeout(ticking);
+    if (!shown) {
+      return;
+    }
+    if (waiting) {
+      say(WAITS, true);
+      return;
+    }
+    const busy = Date.now() - since;
+    if (busy < SHOW_BUSY_AFTER && line.classList.contains("wartet")) {
+      ticking = setTimeout(drawSoon, SHOW_BUSY_AFTER - busy);
+      return;
+    }
+    const seconds = Math.floor(busy / 1000);
+    say(seconds === 0 ? "Das Programm rechnet." : `Das Programm rechnet seit ${seconds} s.`, false);
+    if (seconds >= 1 && announcer.textContent === "") {
+      announcer.textContent = ANNOUNCED;
+    }
+    ticking = setTimeout(drawSoon, 1000 - (busy % 1000));
+  }
+
+  function set(waits) {
+    if (waits !== waiting) {
+      waiting = waits;
+      since = Date.now();
+      announcer.textContent = "";
+    }
+    line.dataset.zustand = waiting ? "wartet" : "rechnet";
+    drawSoon();
+  }
+
+  return {
+    // A program starts: it works, from now.
+    start() {
+      shown = true;
+      waiting = true;
+      set(false);
+    },
+    // Whether it waits for input, or works.
+    set(waits) {
+      if (shown) {
+        set(waits);
+      }
+    },
+    // The program has ended: the line says nothing.
+    hide() {
+      shown = false;
+      clearTimeout(ticking);
+      line.hidden = true;
+      delete line.dataset.zustand;
+      announcer.textContent = "";
+    },
+  };
+}

@@ -1,0 +1,47 @@
+// The program's calendar clock, time() (an emscripten JavaScript library).
+//
+// A build redraws a digit until the clock's second has changed: every draw
+// within the second it seeded the last digit with gives that digit again.
+// So in a worker, once time() has answered the same second twice since
+// the program last read or wrote, it rests until the next second begins
+// before it answers again: what it skips are redraws that must give the
+// same digit, so no digit changes and the result comes as soon as its
+// second does, but the worker wakes once a second instead of keeping a
+// core busy for twenty.  The first two answers of a second count, for a
+// build's first digit is drawn in the second its table was seeded in.
+// Under node it answers at once, as a native program's does.
+
+mergeInto(LibraryManager.library, {
+  $clock__deps: ['$stdio'],
+  $clock: {
+    second: null, // the second it last answered
+    answers: 0, // how often it has answered that second since ...
+    operations: 0, // ... the program's reads and writes numbered this
+  },
+
+  time__deps: ['$clock', '$stdio', '$marker', '$Asyncify'],
+  time: function(ptr) {
+    return Asyncify.handleSleep(function(wakeUp) {
+      marker.mark();
+      if (clock.operations !== stdio.operations) {
+        clock.operations = stdio.operations;
+        clock.answers = 0;
+      }
+      (function look() {
+        var now = Date.now();
+        var second = Math.floor(now / 1000);
+        if (second !== clock.second) {
+          clock.second = second;
+          clock.answers = 0;
+        }
+        if (!ENVIRONMENT_IS_NODE && clock.answers >= 2) {
+          setTimeout(look, 1000 - now % 1000);
+          return;
+        }
+        clock.answers++;
+        if (ptr) HEAP32[ptr >> 2] = second;
+        wakeUp(second);
+      })();
+    });
+  },
+});
