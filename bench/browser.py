@@ -2,17 +2,22 @@
 palindrome.html in headless Chromium, from file://, and the same program
 under node.
 
-  /usr/bin/python3 -m bench.browser --page PAGE --node "NODE... PROGRAM"
+  PYTHONPATH=tests /usr/bin/python3 -m bench.browser --page PAGE --node "NODE... PROGRAM" \
+      --lighthouse node_modules/.bin/lighthouse
 
 (from the top of the sources; the web build's target bench runs it so).
 Each figure is held against its goal (figures.py):
   - the file's size;
+  - Lighthouse's mobile performance score, first paint and blocking time
+    for the page served from 127.0.0.1, gzip-compressed and plain
+    (medians of five runs);
   - the time from opening the file to the program's title on the screen
     (median of several loads);
   - how soon a typed key shows in the field (median of 20 keys) while a
     palindrome of 43 digits builds on the real clock;
   - the CPU time the browser's processes spend in such a build, against
-    its length: the worker rests between its clock reads of a second;
+    its length, beside what they spend as long waiting at a question: the
+    worker rests from a redraw until the next second;
   - how late the result comes after the start of the second its last digit
     waited for: what that rest costs the build;
   - on a slow device (Chromium's CPU throttling at 4x, as Lighthouse's
@@ -25,12 +30,18 @@ the driver's round trips are not in them.
 """
 
 import argparse
+import contextlib
+import gzip
+import http.server
+import json
 import os
 import select
 import shlex
 import statistics
 import subprocess
 import sys
+import tempfile
+import threading
 import time
 from pathlib import Path
 
@@ -164,16 +175,22 @@ def cpu_seconds(group):
 
 
 def quiet_build(engine, url):
-    """A build of 43 digits that nobody types into: the share of a core the
-    browser spends on it, and how late after its last second the result
-    came (ms)."""
+    """A build of 43 digits that nobody types into, and then as long a wait
+    at the program's next question: the share of a core the browser spends
+    on each, and how late after its last second the result came (ms)."""
     opened(engine, url)
     group = engine.server.pid  # the driver's group holds the browser's processes
     started, spent = time.monotonic(), cpu_seconds(group)
     engine.type(LONGEST)
     came = engine.js(RESULT_CAME)
-    share = (cpu_seconds(group) - spent) / (time.monotonic() - started)
-    return 100 * share, came % 1000
+    building = time.monotonic() - started
+    share = (cpu_seconds(group) - spent) / building
+    wait_for(engine, f"{STDOUT}.endsWith({REPEAT_QUESTION!r})")
+    time.sleep(1)
+    started, spent = time.monotonic(), cpu_seconds(group)
+    time.sleep(building)
+    waiting = (cpu_seconds(group) - spent) / (time.monotonic() - started)
+    return 100 * share, 100 * waiting, came % 1000
 
 
 def echo_at_4x(engine, url):
@@ -217,7 +234,62 @@ def node_lateness(command):
     return (came % 1) * 1000
 
 
-def measure(page, node, loads=5):
+@contextlib.contextmanager
+def served(page, compressed):
+    """The page on a web server of its own on 127.0.0.1, sent plain or
+    gzip-compressed; yields its address."""
+    body = page.read_bytes()
+    if compressed:
+        body = gzip.compress(body)
+
+    class Handler(http.server.BaseHTTPRequestHandler):
+        def do_GET(self):
+            self.send_response(200)
+            self.send_header("Content-Type", "text/html; charset=utf-8")
+            if compressed:
+                self.send_header("Content-Encoding", "gzip")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+
+        def log_message(self, *args):
+            pass
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    thread = threading.Thread(target=server.serve_forever, daemon=True)
+    thread.start()
+    try:
+        yield f"http://127.0.0.1:{server.server_address[1]}/{page.name}"
+    finally:
+        server.shutdown()
+        server.server_close()
+        thread.join()
+
+
+def lighthouse(command, page, compressed, runs):
+    """Lighthouse's mobile performance score (0 to 100), first contentful
+    paint and total blocking time (ms) for the page served from 127.0.0.1,
+    each the median of runs: the figures of one run vary much on a shared
+    machine."""
+    scores, paints, blocking = [], [], []
+    flags = ("--headless=new --no-sandbox --disable-gpu --disable-background-networking "
+             "--disable-component-update --disable-sync --no-first-run")
+    with served(page, compressed) as url, tempfile.TemporaryDirectory() as folder:
+        report = Path(folder) / "report.json"
+        for _ in range(runs):
+            subprocess.run([command, url, "--only-categories=performance", "--output=json",
+                            f"--output-path={report}", "--quiet", f"--chrome-flags={flags}"],
+                           check=True, env={**os.environ, "CHROME_PATH": "/usr/bin/chromium"})
+            result = json.loads(report.read_text())
+            if result.get("runtimeError"):
+                raise RuntimeError(f"lighthouse: {result['runtimeError']}")
+            scores.append(100 * result["categories"]["performance"]["score"])
+            paints.append(result["audits"]["first-contentful-paint"]["numericValue"])
+            blocking.append(result["audits"]["total-blocking-time"]["numericValue"])
+    return statistics.median(scores), statistics.median(paints), statistics.median(blocking)
+
+
+def measure(page, node, lighthouse_command, loads=5, lighthouse_runs=5):
     """The figures for the page at path page and the program under the node
     command node."""
     page = Path(page).resolve()
@@ -228,15 +300,23 @@ def measure(page, node, loads=5):
         building(engine, url)
         echo = statistics.median(echoes(engine))
         still_building(engine)
-        share, late = quiet_build(engine, url)
+        share, waiting_share, late = quiet_build(engine, url)
         bare, waiting, busy = echo_at_4x(engine, url)
     finally:
         engine.close()
+    phone = {how: lighthouse(lighthouse_command, page, how == "gzip", lighthouse_runs) for how in ("gzip", "plain")}
     return [
-        Figure("page: size of palindrome.html (bytes)", page.stat().st_size, 500_000, "{:,.0f}"),
+        Figure("page: size of palindrome.html (bytes)", page.stat().st_size, 350_000, "{:,.0f}"),
+        *[figure for how, (score, paint, blocking) in phone.items() for figure in (
+            Figure(f"Lighthouse, a phone, served {how}: performance", score, 98 if how == "gzip" else 90, "{:.0f}",
+                   at_least=True),
+            Figure(f"Lighthouse, a phone, served {how}: first paint (ms)", paint, None, "{:.0f}"),
+            Figure(f"Lighthouse, a phone, served {how}: blocking time (ms)", blocking, 50, "{:.0f}"))],
         Figure("page: opened to title shown (ms)", title, 1000),
         Figure("page: key shown during a build, median (ms)", echo, 16),
-        Figure("page: CPU during a build of 43 digits (% of a core)", share, 10),
+        Figure("page: CPU during a build of 43 digits (% of a core)", share),
+        Figure("page: CPU while it waits at a question (% of a core)", waiting_share),
+        Figure("page: CPU a build costs beyond waiting (% of a core)", share - waiting_share, 1),
         Figure("page: result after its last second began (ms)", late, 10),
         Figure("page at 4x slower: key shown while it waits (ms)", waiting),
         Figure("page at 4x slower: key shown during a build (ms)", busy),
@@ -250,8 +330,10 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--page", required=True, help="the page, palindrome.html")
     parser.add_argument("--node", required=True, help="how node runs the program, as one string")
+    parser.add_argument("--lighthouse", required=True, help="the lighthouse command")
     args = parser.parse_args()
-    return report("in headless Chromium, and under node", measure(args.page, shlex.split(args.node)))
+    return report("in headless Chromium, Lighthouse, and under node",
+                  measure(args.page, shlex.split(args.node), args.lighthouse))
 
 
 if __name__ == "__main__":

@@ -212,7 +212,7 @@ def test_restart_gives_a_fresh_run(page, clock_reads, how):
     assert new == "\n\n" + TITLE + LENGTH_PROMPT
     # The new run waits, and says so; the field has the keys again, and
     # the clock starts anew.
-    page.until(f"{STATE}.textContent === {json.dumps(WAITS)}", what="the new run saying that it waits")
+    page.until(f"!{STATE}.hidden && {STATE}.textContent === {json.dumps(WAITS)}", what="the new run saying that it waits")
     assert page.field_has_focus(), "the field lost the focus"
     page.type("5\nn\n\n")
     assert page.ends() == 0
