@@ -30,9 +30,6 @@ the driver's round trips are not in them.
 """
 
 import argparse
-import contextlib
-import gzip
-import http.server
 import json
 import os
 import select
@@ -41,12 +38,12 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 from pathlib import Path
 
 from bench.figures import Figure, report
 import browsers
+from pages import served
 from texts import LENGTH_PROMPT, REPEAT_QUESTION, RESULT_LABEL, TITLE
 
 LONGEST = "43\n"
@@ -234,38 +231,6 @@ def node_lateness(command):
     return (came % 1) * 1000
 
 
-@contextlib.contextmanager
-def served(page, compressed):
-    """The page on a web server of its own on 127.0.0.1, sent plain or
-    gzip-compressed; yields its address."""
-    body = page.read_bytes()
-    if compressed:
-        body = gzip.compress(body)
-
-    class Handler(http.server.BaseHTTPRequestHandler):
-        def do_GET(self):
-            self.send_response(200)
-            self.send_header("Content-Type", "text/html; charset=utf-8")
-            if compressed:
-                self.send_header("Content-Encoding", "gzip")
-            self.send_header("Content-Length", str(len(body)))
-            self.end_headers()
-            self.wfile.write(body)
-
-        def log_message(self, *args):
-            pass
-
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    thread = threading.Thread(target=server.serve_forever, daemon=True)
-    thread.start()
-    try:
-        yield f"http://127.0.0.1:{server.server_address[1]}/{page.name}"
-    finally:
-        server.shutdown()
-        server.server_close()
-        thread.join()
-
-
 def lighthouse(command, page, compressed, runs):
     """Lighthouse's mobile performance score (0 to 100), first contentful
     paint and total blocking time (ms) for the page served from 127.0.0.1,
@@ -274,7 +239,7 @@ def lighthouse(command, page, compressed, runs):
     scores, paints, blocking = [], [], []
     flags = ("--headless=new --no-sandbox --disable-gpu --disable-background-networking "
              "--disable-component-update --disable-sync --no-first-run")
-    with served(page, compressed) as url, tempfile.TemporaryDirectory() as folder:
+    with served(page=page, compressed=compressed) as (url, _), tempfile.TemporaryDirectory() as folder:
         report = Path(folder) / "report.json"
         for _ in range(runs):
             subprocess.run([command, url, "--only-categories=performance", "--output=json",

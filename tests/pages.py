@@ -18,6 +18,7 @@ program's clock as the other suites' stepping and stopped clocks do.
 """
 
 import contextlib
+import gzip
 import http.server
 import json
 import threading
@@ -291,12 +292,17 @@ def clock_reads(engine):
 
 
 @contextlib.contextmanager
-def served(headers=(), more=None):
-    """The page on a web server of its own on 127.0.0.1, sent with the given
-    headers, and more pages beside it (a name and its text each); yields
+def served(headers=(), more=None, page=None, compressed=False):
+    """The page (palindrome.html unless another is named) on a web server
+    of its own on 127.0.0.1, sent with the given headers, gzip-compressed
+    if asked, and more pages beside it (a name and its text each); yields
     the page's address and the list of the paths asked for."""
+    page = Path(page or PAGE)
     asked = []
-    pages = {PAGE.name: PAGE.read_bytes(), **{name: text.encode() for name, text in (more or {}).items()}}
+    pages = {page.name: page.read_bytes(), **{name: text.encode() for name, text in (more or {}).items()}}
+    if compressed:
+        pages = {name: gzip.compress(body) for name, body in pages.items()}
+        headers = [*headers, ("Content-Encoding", "gzip")]
 
     class Handler(http.server.BaseHTTPRequestHandler):
         def do_GET(self):
@@ -320,7 +326,7 @@ def served(headers=(), more=None):
     thread = threading.Thread(target=server.serve_forever, daemon=True)
     thread.start()
     try:
-        yield f"http://127.0.0.1:{server.server_address[1]}/{PAGE.name}", asked
+        yield f"http://127.0.0.1:{server.server_address[1]}/{page.name}", asked
     finally:
         server.shutdown()
         server.server_close()
