@@ -2,7 +2,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { guide } from "../../web/build/guide.mjs";
+import { guide } from "../../web/make/guide.mjs";
 
 const TEXT = `Palindrom
 =========

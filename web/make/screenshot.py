@@ -5,7 +5,7 @@ shown beside the console.  A session is typed on the tests' stepping
 clock, so that the picture shows the same digits every time; it stops
 where the program asks whether to go on, which the source marks.
 
-  PYTHONPATH=tests /usr/bin/python3 web/build/screenshot.py PAGE PICTURE
+  PYTHONPATH=tests /usr/bin/python3 web/make/screenshot.py PAGE PICTURE
 
 The web build's target screenshot runs it so, into doc/page.png.
 """
