@@ -244,7 +244,7 @@ def lighthouse(command, page, compressed, runs):
         for _ in range(runs):
             subprocess.run([command, url, "--only-categories=performance", "--output=json",
                             f"--output-path={report}", "--quiet", f"--chrome-flags={flags}"],
-                           check=True, env={**os.environ, "CHROME_PATH": "/usr/bin/chromium"})
+                           check=True, env={**os.environ, "CHROME_PATH": browsers.CHROMIUM})
             result = json.loads(report.read_text())
             if result.get("runtimeError"):
                 raise RuntimeError(f"lighthouse: {result['runtimeError']}")

@@ -4,9 +4,13 @@
 include(GNUInstallDirs)
 # The learners' text names the downloads of this version.  A Windows folder
 # holds it and the licence beside the program, with the names and line ends
-# Notepad expects.
+# Notepad expects; the learners' text, German with its umlauts, begins with
+# UTF-8's byte order mark, by which every Notepad reads it as UTF-8.
 if(WIN32)
-  configure_file(doc/LIESMICH LIESMICH.txt @ONLY NEWLINE_STYLE CRLF)
+  string(ASCII 239 187 191 byte_order_mark)
+  file(READ doc/LIESMICH learners_text)
+  file(WRITE ${PROJECT_BINARY_DIR}/LIESMICH.txt.in "${byte_order_mark}${learners_text}")
+  configure_file(${PROJECT_BINARY_DIR}/LIESMICH.txt.in LIESMICH.txt @ONLY NEWLINE_STYLE CRLF)
   configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
   install(TARGETS palindrome RUNTIME DESTINATION .)
   install(FILES ${PROJECT_BINARY_DIR}/LIESMICH.txt

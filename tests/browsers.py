@@ -12,9 +12,9 @@ engine: a browser may outlive the driver that started it.  Chromium and
 Firefox save downloads, unasked, into a folder of the engine's own
 (downloads); WebKit's driver has no such setting (downloads is None).
 
-Keys are typed as text: "\\n" is Enter, "\\b" Backspace, UP, DOWN and LEFT
-the arrow keys; ctrl("d") is Ctrl-D.  Typing and pasting go to whatever has the
-focus, as a user's do.  Chromium also speaks the DevTools protocol (cdp()),
+Keys are typed as text: "\\n" is Enter, "\\b" Backspace, "\\t" Tab, UP, DOWN
+and LEFT the arrow keys, ESCAPE Escape; ctrl("d") is Ctrl-D.  Typing and
+pasting go to whatever has the focus, as a user's do.  Chromium also speaks the DevTools protocol (cdp()),
 through which a test emulates a touch device and its on-screen keyboard.
 """
 
@@ -32,11 +32,14 @@ from pathlib import Path
 
 ENGINES = ["chromium", "webkit", "firefox"]
 HERE = Path(__file__).resolve().parent
+# Debian's Chromium, which Lighthouse starts too.
+CHROMIUM = "/usr/bin/chromium"
 
-# The arrow keys, in typed text.
+# The arrow keys and Escape, in typed text.
 UP = "\u2191"
 DOWN = "\u2193"
 LEFT = "\u2190"
+ESCAPE = "\u238b"
 
 # How long a driver may take to start, and a page to load or any other
 # command of a driver to answer.
@@ -103,6 +106,9 @@ class SeleniumEngine:
     downloads = None
     # The narrowest viewport the engine's window takes, in CSS px.
     narrowest = 0
+    # Whether its window has the focus, so that the focused element
+    # matches :focus and shows its focus ring.
+    window_has_focus = True
 
     def __init__(self, name, command, options, env=None):
         from selenium import webdriver
@@ -152,7 +158,7 @@ class SeleniumEngine:
         from selenium.webdriver.common.keys import Keys
 
         named = {"\n": Keys.ENTER, "\b": Keys.BACKSPACE, UP: Keys.ARROW_UP, DOWN: Keys.ARROW_DOWN,
-                 LEFT: Keys.ARROW_LEFT}
+                 LEFT: Keys.ARROW_LEFT, ESCAPE: Keys.ESCAPE, "\t": Keys.TAB}
         ActionChains(self.driver).send_keys("".join(named.get(key, key) for key in text)).perform()
 
     def ctrl(self, letter):
@@ -228,7 +234,7 @@ class Chromium(SeleniumEngine):
 
         def options(profile):
             chosen = webdriver.ChromeOptions()
-            chosen.binary_location = "/usr/bin/chromium"
+            chosen.binary_location = CHROMIUM
             chosen.add_experimental_option("prefs", {"download.default_directory": self.downloads,
                                                      "download.prompt_for_download": False})
             for argument in ("--headless=new", "--no-sandbox", "--disable-gpu",
@@ -313,6 +319,9 @@ class Firefox:
     come within START_TIMEOUT fails the call and ends the bridge."""
 
     narrowest = 0
+    # Its headless window never has the focus here, so that no element
+    # matches :focus.
+    window_has_focus = False
 
     def __init__(self, node_modules):
         self.name = "firefox"

@@ -6,9 +6,9 @@
 //   {"op": "frame"}                 (scripts and clicks go to the first frame)
 //   {"op": "top"}                   (and back to the page)
 //   {"op": "eval", "expression": ...} -> {"value": its value}
-//   {"op": "type", "text": ...}     ("\n" is Enter, "\b" Backspace, "\u2191",
-//                                    "\u2193" and "\u2190" the arrow keys up,
-//                                    down and left)
+//   {"op": "type", "text": ...}     ("\n" is Enter, "\b" Backspace, "\t" Tab,
+//                                    "\u2191", "\u2193" and "\u2190" the arrow
+//                                    keys up, down and left, "\u238b" Escape)
 //   {"op": "ctrl", "key": "d"}
 //   {"op": "click", "selector": ...}
 //   {"op": "find_accessible", "role": ..., "name": ...}  -> {"value": its id}
@@ -69,8 +69,8 @@ const ops = {
   async type({ text }) {
     // Runs of plain characters at once, the named keys as themselves.
     const named = { "\n": "Enter", "\b": "Backspace", "\u2191": "ArrowUp", "\u2193": "ArrowDown",
-      "\u2190": "ArrowLeft" };
-    for (const part of text.split(/([\n\b\u2190\u2191\u2193])/)) {
+      "\u2190": "ArrowLeft", "\u238b": "Escape", "\t": "Tab" };
+    for (const part of text.split(/([\n\b\t\u2190\u2191\u2193\u238b])/)) {
       if (part in named) {
         await page.keyboard.press(named[part]);
       } else if (part !== "") {

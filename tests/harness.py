@@ -12,6 +12,7 @@ never moves, so any build that needs a second digit waits for ever.
 
 import calendar
 import io
+import math
 import os
 import re
 import shutil
@@ -179,13 +180,15 @@ class ClockReads(NamedTuple):
 def replay(lengths, reads, start=CLOCK_START):
     """The digits a session of these lengths shows under a stepping clock
     that starts at start and meets the program as reads says: the seeding
-    and drawing replayed with the system's own generator."""
+    and drawing replayed with the system's own generator.  A clock whose
+    step is a fraction of a second gives the same second to several reads,
+    time() its whole seconds."""
     generator = target.GENERATOR
     clock = start + reads.first
 
     def seed():
         nonlocal clock
-        generator.srand(clock)
+        generator.srand(math.floor(clock))
         clock += reads.step
 
     shown = []

@@ -42,7 +42,8 @@ CONTROL_KEYS = {"\x04": "d", "\x1a": "z"}
 # The page's parts, and the buttons that learners press, by what they are.
 PARTS = {"console": "konsole", "log": "ausgabe", "field": "eingabe", "state": "zustand", "announcer": "ansage",
          "end": "ende", "errors": "fehler", "guide": "anleitung", "source": "quelltext"}
-BUTTONS = {"guide": "anleitung-knopf", "source": "quelltext-knopf", "save": "speichern", "restart": "neustart"}
+BUTTONS = {"guide": "anleitung-knopf", "source": "quelltext-knopf", "save": "speichern", "restart": "neustart",
+           "smaller": "kleiner", "larger": "groesser"}
 
 
 def part(name):
@@ -153,14 +154,14 @@ class Page:
         """What a screen reader has been told of the program's state."""
         return self.js(f"{part('announcer')}.textContent")
 
-    def in_view(self, name):
-        """Whether all of a part stands inside what is visible of the page,
-        the visual viewport."""
-        return self.js(f"""(() => {{
+    def keeps_in_view(self, name):
+        """Waits for the frame that scrolls a part of the page into what is
+        visible of it, the visual viewport, all of it."""
+        self.until(f"""(() => {{
             const box = {part(name)}.getBoundingClientRect();
             const view = window.visualViewport;
             return box.height > 0 && box.top >= view.offsetTop - 1 && box.bottom <= view.offsetTop + view.height + 1;
-        }})()""")
+        }})()""", timeout=2, what=f"the {name} in view")
 
     def log(self):
         """The console's text: what the program wrote and the lines sent."""
@@ -257,11 +258,12 @@ def screen(page, width, height, touch=False):
             engine.emulate(width, height, touch=True)
         else:
             engine.resize(width, height)
+        # The width decides the layout; the height comes as near as the
+        # display lets a window go.
         if width < engine.narrowest:
             page.until(f"innerWidth <= {engine.narrowest}", timeout=5, what=f"a viewport of {engine.narrowest} px at most")
         else:
-            page.until(f"innerWidth === {width} && innerHeight === {height}", timeout=5,
-                       what=f"a viewport of {width} x {height} px")
+            page.until(f"innerWidth === {width}", timeout=5, what=f"a viewport {width} px wide")
         yield page.js("innerWidth")
     finally:
         if engine.name == "chromium":

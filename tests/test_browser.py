@@ -109,6 +109,21 @@ def test_digits_follow_from_the_clock(page, clock_reads, start, lengths):
     assert palindromes(page.stdout()) == replay(lengths, clock_reads, start)
 
 
+def test_the_worker_rests_only_through_redraws_that_give_the_digit_it_has(page, clock_reads):
+    # A clock whose second lasts four reads: time() is asked again and
+    # again within a second, and the worker rests, looking at the clock
+    # once a rest, where a native program redraws.  The digits are those of
+    # a program that draws at every look, the first digit of a build drawn
+    # in the second its table was seeded in; empty and short halves too.
+    quarter = 0.25
+    lengths = [10, 1, 0, 3, 6]
+    page.open(clock=(CLOCK_START, quarter))
+    page.type(session_input(lengths))
+    assert page.ends(timeout=60) == 0
+    reads = clock_reads._replace(first=clock_reads.first * quarter, step=clock_reads.step * quarter)
+    assert palindromes(page.stdout()) == replay(lengths, reads)
+
+
 # How the input is ended early, and what the log then shows of the line:
 # Ctrl-D shows nothing, as a terminal does; Ctrl-Z shows as ^Z, as in a
 # Windows console.
@@ -222,11 +237,17 @@ def test_restart_gives_a_fresh_run(page, clock_reads, how):
 WAITS = "Das Programm wartet auf deine Eingabe."
 BUSY = re.compile(r"Das Programm rechnet( seit [1-9][0-9]* s)?\.")
 
-# Notes every text the state line shows, from now on.
+# Notes every text the state line shows from now on, with how long the
+# program had been busy then (ms), or null while it waits.
 WATCH_THE_STATE = f"""(() => {{
     window.statesShown = [];
-    new MutationObserver(() => window.statesShown.push({STATE}.hidden ? null : {STATE}.textContent))
-        .observe({STATE}, {{childList: true, characterData: true, subtree: true, attributes: true}});
+    let busySince = null;
+    new MutationObserver(() => {{
+        const now = performance.now();
+        busySince = {STATE}.dataset.zustand === 'rechnet' ? busySince ?? now : null;
+        window.statesShown.push([{STATE}.hidden ? null : {STATE}.textContent,
+                                 busySince === null ? null : now - busySince]);
+    }}).observe({STATE}, {{childList: true, characterData: true, subtree: true, attributes: true}});
     return true;
 }})()"""
 
@@ -234,7 +255,9 @@ WATCH_THE_STATE = f"""(() => {{
 def test_answers_taken_at_once_never_show_the_program_busy(page):
     # Each answer is read, and a palindrome of the stepping clock built,
     # within a moment: the state line goes from waiting to waiting, and
-    # does not flicker through "rechnet".
+    # does not flicker through "rechnet", which it shows only once the
+    # program has been busy a moment (an engine slow to answer may take
+    # that long).
     page.open()
     page.settled()
     page.js(WATCH_THE_STATE)
@@ -243,7 +266,9 @@ def test_answers_taken_at_once_never_show_the_program_busy(page):
         page.shows(question)
         page.settled()
     shown = page.js("window.statesShown")
-    assert shown and set(shown) == {WAITS}, f"the state line showed {shown}"
+    assert shown[-1][0] == WAITS
+    flickers = [(text, busy) for text, busy in shown if text != WAITS and (busy is None or busy < 140)]
+    assert flickers == [], f"the state line showed {shown}"
 
 
 def test_a_build_with_lines_typed_ahead_shows_the_program_busy_throughout(page):
@@ -259,7 +284,7 @@ def test_a_build_with_lines_typed_ahead_shows_the_program_busy_throughout(page):
     assert page.js(f"{STATE}.dataset.zustand") == "rechnet"
     page.shows(REPEAT_QUESTION, timeout=TIMEOUT + 8)
     page.settled()
-    shown = page.js("window.statesShown")
+    shown = [text for text, _ in page.js("window.statesShown")]
     assert shown[-1] == WAITS and all(BUSY.fullmatch(text) for text in shown[:-1]), f"the state line showed {shown}"
 
 
@@ -356,9 +381,7 @@ def test_the_end_is_brought_into_view(page, how, parts):
         page.type(how)
     page.until(f"{part('end')}.hidden === false", what="the end notice")
     for name in parts:
-        page.until(f"(() => {{ const box = {part(name)}.getBoundingClientRect();"
-                   f" return box.height > 0 && box.bottom <= innerHeight + 1 && box.top >= -1; }})()",
-                   timeout=2, what=f"the {name} in view")
+        page.keeps_in_view(name)
 
 
 def test_a_host_that_forbids_the_worker_is_told_apart_from_a_crash(page):
@@ -369,11 +392,8 @@ def test_a_host_that_forbids_the_worker_is_told_apart_from_a_crash(page):
         page.engine.open(url)
         page.until(f"{part('errors')}.hidden === false", what="a report")
     report = page.errors()
-    assert report.startswith(CANNOT_START["a host that forbids workers"]), report
-    # The learners' text quotes it as the page says it.
-    quoted = re.findall(r'"(Das Programm kann[^"]*)"', (Path(target.BUILD_DIR) / "LIESMICH").read_text(encoding="utf-8"))
-    assert quoted and all(" ".join(quote.split()) in report for quote in quoted), quoted
-    assert "Fehler" not in report and "abgestuerzt" not in report
+    gives_the_advice_for(report, "a host that forbids workers")
+    assert "Fehler" not in report and "abgestürzt" not in report
     assert page.end_notice() is None, "a notice offers a new start that cannot work"
     assert page.state() is None
     # Enter, more keys and the buttons change nothing, and throw nothing.
@@ -385,12 +405,29 @@ def test_a_host_that_forbids_the_worker_is_told_apart_from_a_crash(page):
     assert (page.stdout(), page.status()) == ("", None)
 
 
-# What the page advises, by why the program cannot start.
+# Why the program cannot start, as the page begins to say it.
 CANNOT_START = {
-    "no WebAssembly": "Das Programm kann hier nicht starten: Dieser Browser fuehrt kein WebAssembly aus",
-    "file://": "Das Programm kann hier nicht starten: Der Browser laesst diese Datei kein Programm",
-    "a host that forbids workers": "Das Programm kann hier nicht starten: Die Seite, ueber die du diese Datei",
+    "no WebAssembly": "Dieser Browser führt kein WebAssembly aus",
+    "file://": "Der Browser lässt diese Datei kein Programm",
+    "a host that forbids workers": "Die Seite, über die du diese Datei",
+    "no scripts": "Es braucht JavaScript.",
 }
+LEARNERS_TEXT = Path(target.BUILD_DIR) / "LIESMICH"
+
+
+def squeezed(text):
+    return " ".join(text.split())
+
+
+def gives_the_advice_for(report, cause):
+    """Checks that the page's report says that the program cannot start,
+    why, and the advice for that cause that the learners' text gives word
+    for word."""
+    said, _, _ = report.partition("\n(")
+    lead = "Das Programm kann hier nicht starten: "
+    assert said.startswith(lead + CANNOT_START[cause]), report
+    assert squeezed(said.removeprefix(lead)) in squeezed(LEARNERS_TEXT.read_text(encoding="utf-8")), \
+        f"the learners' text does not give the page's advice: {said}"
 # Before the page's scripts: a browser that refuses the page's worker at
 # once, as WebKit does, and one without WebAssembly too, as an iPad in
 # Lockdown Mode is.
@@ -410,20 +447,29 @@ def test_the_advice_fits_why_the_program_cannot_start(page, cause):
     finally:
         page.engine.cdp("Page.removeScriptToEvaluateOnNewDocument", identifier=before)
     report = page.errors()
-    assert report.startswith(CANNOT_START[cause]) and report.endswith("(keine Worker hier)"), report
+    gives_the_advice_for(report, cause)
+    assert report.endswith("(keine Worker hier)"), report
     assert page.end_notice() is None and page.state() is None
 
 
-def test_where_scripts_may_not_run_the_page_says_so(page):
+# What a page shows that its scripts would make work: buttons, fields, and
+# what the help line says of them.
+CONTROLS = "button, input, .hilfe"
+
+
+def test_where_scripts_may_not_run_the_page_says_so_and_shows_no_dead_control(page):
     page.reports_expected = True
     with served([("Content-Security-Policy", "script-src 'none'")]) as (url, _):
         page.engine.open(url)
+        shown = page.js("[...document.querySelectorAll('body *')]"
+                        ".filter((part) => part.getClientRects().length > 0 && part.matches(" + json.dumps(CONTROLS) + "))"
+                        ".map((part) => part.id || part.className)")
+        assert shown == [], f"controls that would do nothing: {shown}"
         notice = page.js("[...document.querySelectorAll('main p')]"
                          ".filter((p) => getComputedStyle(p).display !== 'none' && p.textContent.trim() !== '')"
-                         ".map((p) => p.textContent.replace(/\\s+/g, ' '))")
-        assert notice == ["Das Programm kann hier nicht starten: Es braucht JavaScript, das hier abgeschaltet "
-                          "oder verboten ist. Lade die Datei herunter und oeffne sie im Browser, oder frage "
-                          "deine Lehrkraft."]
+                         ".map((p) => p.textContent)")
+        assert len(notice) == 1
+        gives_the_advice_for(notice[0], "no scripts")
     page.engine.open("about:blank")
 
 

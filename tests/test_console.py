@@ -27,9 +27,11 @@ from pages import (  # noqa: F401 (fixtures)
     PARTS,
     STATE,
     TWO_FRAMES,
+    button,
     clock_reads,
     engine,
     page,
+    part,
     served,
 )
 
@@ -406,6 +408,36 @@ def test_a_tap_in_the_console_gives_the_field_the_keys(page, touch_screen):
     left, top, right, bottom = page.text_box(TITLE.split()[-1])
     page.engine.tap(right + 20, bottom + 40)
     assert page.field_has_focus()
+
+
+# How a phone's screen changes, from 360 x 740: an on-screen keyboard
+# opens over the lower half, or closes again, or the phone is turned.
+RESIZES = {"a keyboard opens": [(360, 380)], "a keyboard opens and closes": [(360, 380), (360, 740)],
+           "the phone is turned": [(740, 360)]}
+
+
+@IN_CHROMIUM
+@pytest.mark.parametrize("sizes", RESIZES.values(), ids=RESIZES.keys())
+def test_a_resize_leaves_a_reader_of_the_guide_where_they_were(page, sizes):
+    # The guide is read below the console, its second section at the top
+    # of the screen, while the field keeps the keys.
+    engine = page.engine
+    try:
+        engine.emulate(360, 740, touch=True)
+        page.open()
+        page.js(f"{button('guide')}.click() || true")
+        section = f"{part('guide')}.querySelectorAll('h3')[1]"
+        page.js(f"{section}.scrollIntoView() || true")
+        page.js(TWO_FRAMES)
+        assert page.field_has_focus()
+        for width, height in sizes:
+            engine.emulate(width, height, touch=True)
+            page.until(f"innerHeight === {height}", what="the new size")
+            page.js(TWO_FRAMES)
+            top = page.js(f"{section}.getBoundingClientRect().top")
+            assert -1 <= top < height / 2, f"the section the reader read moved to {top} px"
+    finally:
+        engine.emulate(None, None, touch=False)
 
 
 @IN_CHROMIUM

@@ -15,9 +15,11 @@ import pytest
 
 import target
 from harness import (
+    FAREWELL,
     LENGTH_PROMPT,
     REPEAT_QUESTION,
     RESULT_LABEL,
+    TITLE,
     SOURCE_DIR,
     check_palindrome,
     entries,
@@ -107,6 +109,22 @@ def test_the_docs_name_the_pages_buttons(doc):
     assert len(buttons) >= 4
     for label in buttons:
         assert label in text, f"{doc} does not name the button {label!r}"
+
+
+# Words of the learners' text in which ae, oe and ue are meant as written,
+# and the letters it names so: every other word writes its umlauts.
+AE_OE_UE_AS_WRITTEN = {"ae", "oe", "ue", "aktuellen", "bauen", "dauert", "neuer", "Quellen", "Quelltext"}
+
+
+def test_the_learners_text_writes_german_with_its_umlauts():
+    # The program's own texts keep their ae and oe, as the program writes
+    # them; what the learners' text says itself has ä, ö, ü and ß.
+    text = LIESMICH.read_text(encoding="utf-8")
+    program = {word for line in (TITLE, LENGTH_PROMPT, RESULT_LABEL, REPEAT_QUESTION, FAREWELL)
+               for word in re.findall(r"\w+", line)}
+    written = {word for word in re.findall(r"\w+", text) if re.search(r"ae|oe|ue", word, re.I)}
+    assert written - program - AE_OE_UE_AS_WRITTEN == set()
+    assert all(letter in text for letter in "äöüÜß")
 
 
 # The docs that name versions, and where each is.

@@ -74,10 +74,14 @@ def test_linux_download_runs_where_the_docs_say(unpacked):
 def test_windows_download_needs_nothing_beside_it(unpacked):
     dlls = target.libraries_asked_for(unpacked / target.DOWNLOAD_TOP / target.INSTALLED_PROGRAM)
     assert dlls <= target.DLLS_NEEDED, f"needs {dlls}"
-    # Its texts open in Notepad as written.
+    # Its texts open in Notepad as written: CR LF, and a text that is not
+    # ASCII, the German one, marked as UTF-8.
     for name in target.INSTALLED_FILES - {target.INSTALLED_PROGRAM}:
         data = (unpacked / target.DOWNLOAD_TOP / name).read_bytes()
         assert data.count(b"\n") == data.count(b"\r\n") > 0, f"{name} does not have CR LF line ends"
+        if not data.isascii():
+            assert data.startswith(b"\xef\xbb\xbf"), f"{name} does not say it is UTF-8"
+            data[3:].decode("utf-8")
 
 
 def section_titles(text):

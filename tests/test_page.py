@@ -15,6 +15,7 @@ from zoneinfo import ZoneInfo
 import pytest
 
 import target
+from browsers import ESCAPE
 from harness import (
     FAREWELL,
     LENGTH_PROMPT,
@@ -32,7 +33,9 @@ from pages import (  # noqa: F401 (fixtures)
     LOG,
     NARROWEST,
     PHONE_WIDTH,
+    STATE,
     TWO_FRAMES,
+    button,
     clock_reads,
     engine,
     page,
@@ -194,7 +197,8 @@ def test_served_over_http_the_page_asks_for_nothing_more(page):
 
 # The layouts the page is made for: a desktop's screen, a projector's, and
 # a tablet's and a phone's touch screens.
-LAYOUTS = {"desktop": (1024, 768, False), "projector": (1280, 800, False),
+LAYOUTS = {"desktop": (1280, 800, False), "XGA projector": (1024, 768, False),
+           "full HD projector": (1920, 1080, False), "full HD at 200 %": (960, 540, False),
            "tablet": (820, 1180, True), "phone": (PHONE_WIDTH, 740, True)}
 AXE = Path(target.NODE_MODULES) / "axe-core" / "axe.min.js"
 # Each rule axe-core finds broken, with the elements that break it.
@@ -215,20 +219,130 @@ def test_axe_core_finds_nothing_to_mend(page, width, height, touch, shown):
         assert page.js(VIOLATIONS) == []
 
 
+# From this width on, CSS pixels, the guide and the source stand beside the
+# console, as the README says.
+BESIDE_FROM = 900
+# The font size of a part of the page, in CSS px.
+FONT_SIZE = "parseFloat(getComputedStyle({}).fontSize)"
+HELP_LINE = "[...document.querySelectorAll('.hilfe')].find((line) => line.getClientRects().length > 0)"
+
+
+@pytest.mark.parametrize("width, height, touch", LAYOUTS.values(), ids=LAYOUTS.keys())
+def test_every_layout_fits_its_screen_with_targets_for_a_finger(page, width, height, touch):
+    # Nothing scrolls sideways, the source stands beside the console from
+    # BESIDE_FROM on and below it else, and every button and the field
+    # take a finger: 44 x 44 CSS px at least.
+    with screen(page, width, height, touch) as reached:
+        page.open(clock=STOPPED)
+        page.type("1\nnein\n")
+        assert page.ends() == 0
+        page.press("source")
+        assert page.js(NO_SIDEWAYS_SCROLL), "the page scrolls sideways"
+        source, console = (page.js(f"{part(name)}.getBoundingClientRect().left") for name in ("source", "console"))
+        beside = page.js(f"{part('source')}.getBoundingClientRect().top < {part('console')}.getBoundingClientRect().bottom")
+        assert beside == (reached >= BESIDE_FROM) and (source > console) == beside, "the source is not where it belongs"
+        small = page.js("""[...document.querySelectorAll('button, input')]
+            .filter((target) => target.getClientRects().length > 0)
+            .map((target) => [target.id, target.getBoundingClientRect()])
+            .filter(([, box]) => box.width < 44 - 0.5 || box.height < 44 - 0.5)
+            .map(([id, box]) => `${id} ${Math.round(box.width)} x ${Math.round(box.height)}`)""")
+        assert small == [], f"targets too small for a finger: {small}"
+
+
+def test_the_type_grows_with_the_window_for_the_back_row(page):
+    # On a full HD projector the console, the state line and the help line
+    # are half as large again as on a laptop, the console at 24 px at least.
+    sizes = {}
+    for width, height in [(1280, 800), (1920, 1080)]:
+        with screen(page, width, height):
+            page.open(clock=STOPPED)
+            page.settled()
+            sizes[width] = [page.js(FONT_SIZE.format(where)) for where in (part("console"), STATE, HELP_LINE)]
+    assert sizes[1920][0] >= 24
+    assert all(large >= 1.4 * small for small, large in zip(sizes[1280], sizes[1920])), sizes
+
+
+def test_a_minus_and_a_plus_scale_the_type_and_the_browser_keeps_it(page):
+    # Served, so that the page has an origin of its own whose storage no
+    # other test shares.
+    with served() as (url, _):
+        page.open(clock=STOPPED, url=url)
+        normal = [page.js(FONT_SIZE.format(where)) for where in (part("console"), HELP_LINE)]
+        page.press("larger")
+        page.press("larger")
+        larger = [page.js(FONT_SIZE.format(where)) for where in (part("console"), HELP_LINE)]
+        assert [round(size / base, 2) for size, base in zip(larger, normal)] == [1.5, 1.5]
+        # The keys stay with the program.
+        assert page.field_has_focus()
+        page.open(clock=STOPPED, url=url)
+        assert page.js(FONT_SIZE.format(part("console"))) == larger[0], "the browser did not keep the size"
+        for _ in range(6):
+            page.press("smaller")
+        assert page.js(f"{button('smaller')}.disabled"), "A- goes on below the smallest size"
+        assert page.js(FONT_SIZE.format(part("console"))) == 0.75 * normal[0]
+
+
+# The field's look, and its focus ring's colour and width.
+FIELD_LOOK = f"""(() => {{
+    const look = getComputedStyle({part('field')});
+    return {{border: look.borderTopColor, borderWidth: parseFloat(look.borderTopWidth),
+             ring: look.outlineColor, ringWidth: look.outlineStyle === 'none' ? 0 : parseFloat(look.outlineWidth),
+             background: getComputedStyle(document.documentElement).backgroundColor}};
+}})()"""
+
+
+def test_the_field_is_a_box_with_a_focus_ring_that_stands_out(page):
+    page.open(clock=STOPPED)
+    look = page.js(FIELD_LOOK)
+    assert page.field_has_focus()
+    assert look["borderWidth"] >= 1 and contrast(look["border"], look["background"]) >= 3, look
+    if page.engine.window_has_focus:
+        assert look["ringWidth"] >= 2 and contrast(look["ring"], look["background"]) >= 3, look
+
+
+def test_a_key_typed_on_a_button_goes_to_the_field(page):
+    # Tab from the field goes to the end of the page, round to the buttons
+    # above: there a learner who types an answer gets it into the field.
+    page.open(clock=STOPPED)
+    page.js(f"{button('source')}.focus() || true")
+    page.type("1")
+    assert page.field_has_focus() and page.field() == "1"
+    page.type("\n")
+    page.shows(REPEAT_QUESTION)
+    assert not page.shown("source"), "the key pressed the button too"
+
+
+@pytest.mark.parametrize("panel", ["guide", "source"])
+def test_escape_closes_the_panel_and_gives_the_keys_to_the_field(page, panel):
+    page.open(clock=STOPPED)
+    page.press(panel)
+    # Reading the panel, with the keys there.
+    page.js(f"{part(panel)}.focus() || true")
+    page.type(ESCAPE)
+    assert not page.shown(panel) and not page.expanded(panel)
+    assert page.field_has_focus()
+    page.type("1\n")
+    page.shows(REPEAT_QUESTION)
+
+
 GUIDE = part("guide")
+# The sections of the learners' text about the downloads alone.
+DOWNLOADS_ONLY = ["So startest du es", "Die Datei für den Browser öffnen"]
 
 
 def test_the_guide_shows_the_learners_text_but_how_to_start_the_downloads(page):
-    # Its sections, as the learners' text heads them, but the one on
-    # starting the downloads, which are not what a learner on the page has.
+    # Its sections, as the learners' text heads them, but those on starting
+    # the downloads and opening the page's file, which a learner on the
+    # page has no use for: it starts with what to do.
     text = (Path(target.BUILD_DIR) / "LIESMICH").read_text(encoding="utf-8")
     sections = [title for title, rule in re.findall(r"^(.+)\n(-+)$", text, re.M) if len(title) == len(rule)]
     page.open(clock=STOPPED)
     page.press("guide")
     assert page.shown("guide") and page.expanded("guide")
     shown = page.js(f"[...{GUIDE}.querySelectorAll('h3')].map((heading) => heading.textContent)")
-    assert len(shown) >= 5 and shown == [title for title in sections if title != "So startest du es"]
-    assert "tar xzf" not in page.js(f"{GUIDE}.textContent")
+    assert len(shown) >= 5 and shown == [title for title in sections if title not in DOWNLOADS_ONLY]
+    assert shown[0] == "So geht es"
+    assert "tar xzf" not in page.js(f"{GUIDE}.textContent") and "Klicke doppelt" not in page.js(f"{GUIDE}.textContent")
     # The keys stay with the program; a second press hides the guide.
     assert page.field_has_focus()
     page.press("guide")
@@ -259,12 +373,12 @@ def test_on_a_phone_a_panel_opens_in_sight(page, panel):
         page.press(panel)
         page.until(f"(() => {{ const box = {part(panel)}.getBoundingClientRect();"
                    f" return box.top >= -1 && box.top < innerHeight - 100; }})()", timeout=2,
-                   what=f"the {panel} in sight")
+                   what=f"the start of the {panel} in sight")
 
 
 # Screens the guide is read on, and for the projector the type it is read
 # in at least.
-READERS = {"a phone": (PHONE_WIDTH, 740, True, None), "a projector": (1280, 800, False, 18)}
+READERS = {"a phone": (PHONE_WIDTH, 740, True, None), "a projector": (1920, 1080, False, 24)}
 BESIDE_THE_CONSOLE = f"""(() => {{
     const guide = {GUIDE}.getBoundingClientRect();
     return guide.left >= {part('console')}.getBoundingClientRect().right - 1
@@ -284,7 +398,7 @@ def test_the_guide_reads_well_on_a_phone_and_a_projector(page, width, height, to
             assert em >= size
         # Lines of at most some 80 characters, a readable measure.
         assert page.js(f"{paragraph}.getBoundingClientRect().width") <= 42 * em
-        if width >= 1200:
+        if width >= BESIDE_FROM:
             assert page.js(BESIDE_THE_CONSOLE), "the guide is not beside the console"
 
 
@@ -356,11 +470,20 @@ PRINTED_COLOURS = f"""(() => {{
 }})()"""
 
 
-def contrast_on_white(colour):
+def luminance(colour):
     red, green, blue = (int(part) / 255 for part in re.findall(r"\d+", colour)[:3])
     linear = [part / 12.92 if part <= 0.03928 else ((part + 0.055) / 1.055) ** 2.4 for part in (red, green, blue)]
-    luminance = 0.2126 * linear[0] + 0.7152 * linear[1] + 0.0722 * linear[2]
-    return 1.05 / (luminance + 0.05)
+    return 0.2126 * linear[0] + 0.7152 * linear[1] + 0.0722 * linear[2]
+
+
+def contrast(colour, background):
+    """The contrast ratio of two CSS colours, as WCAG reckons it."""
+    lighter, darker = sorted((luminance(colour), luminance(background)), reverse=True)
+    return (lighter + 0.05) / (darker + 0.05)
+
+
+def contrast_on_white(colour):
+    return contrast(colour, "rgb(255, 255, 255)")
 
 
 @IN_CHROMIUM
@@ -449,11 +572,12 @@ def test_the_session_is_saved_as_the_log_shows_it(page):
 
 @IN_CHROMIUM
 def test_the_saved_file_is_named_with_the_learners_time(page):
-    # Germany is an hour or two ahead of UTC, the machine's zone here.
-    page.engine.cdp("Emulation.setTimezoneOverride", timezoneId="Europe/Berlin")
+    # A zone fourteen hours ahead of UTC, which no test machine runs in:
+    # the date differs from UTC's for most of the day, the hour always.
+    page.engine.cdp("Emulation.setTimezoneOverride", timezoneId="Pacific/Kiritimati")
     try:
         page.open(clock=STOPPED)
-        saved_session(page, zone="Europe/Berlin")
+        saved_session(page, zone="Pacific/Kiritimati")
     finally:
         page.engine.cdp("Emulation.setTimezoneOverride", timezoneId="")
 

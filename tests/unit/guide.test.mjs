@@ -27,6 +27,7 @@ Im Browser
 Anleitung:   Zeigt diesen Text.
 Quelltext:   Zeigt das Programm,
              in C++.
+A− und A+:   Schrift.
 
 A < B & C > D.
 `;
@@ -37,7 +38,7 @@ test("headings, paragraphs, steps and labels", () => {
     "<section><h3>Im Browser</h3>"
       + "<ol><li>Tippe eine Zahl, etwa 5.</li><li>Druecke Enter.</li></ol>"
       + "<dl><dt>Anleitung:</dt><dd>Zeigt diesen Text.</dd>"
-      + "<dt>Quelltext:</dt><dd>Zeigt das Programm, in C++.</dd></dl>"
+      + "<dt>Quelltext:</dt><dd>Zeigt das Programm, in C++.</dd><dt>A− und A+:</dt><dd>Schrift.</dd></dl>"
       + "<p>A &lt; B &amp; C &gt; D.</p></section>",
   ].join("\n"));
 });
@@ -47,9 +48,10 @@ test("a section kept shows its heading and text", () => {
 });
 
 // (Blanks inside a line stay, for the browser to collapse.)
-test("a label alone, or a label with unindented text after it, is a paragraph", () => {
+test("a label alone, one blank after a colon, or a label with unindented text after it, is a paragraph", () => {
   assert.equal(guide("Windows:  Klicke doppelt.\n"), "<section><p>Windows:  Klicke doppelt.</p></section>");
   assert.equal(guide("Eins:  a\nZwei:  b\nweiter\n"), "<section><p>Eins:  a Zwei:  b weiter</p></section>");
+  assert.equal(guide("Es fragt: nein.\nEs sagt: ja.\n"), "<section><p>Es fragt: nein. Es sagt: ja.</p></section>");
 });
 
 test("a section to leave out that is not there fails the build", () => {

@@ -10,7 +10,9 @@
 export const escaped = (text) => text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
 
 const STEP = /^(\d+)\. /;
-const LABEL = /^([A-Z][\w ]*:)\s+(\S.*)$/;
+// A label stands at a line's start, ends in a colon and is followed by
+// two blanks at least.
+const LABEL = /^([^\s:][^:]*:)\s{2,}(\S.*)$/;
 
 // The text's sections: a title (null before the first heading, or under
 // the document's title) and their lines.

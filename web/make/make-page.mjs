@@ -10,7 +10,7 @@
 //        --script page.min.js --icon icon.png --program palindrome.min.js
 //        --symbols palindrome.js.symbols --source-view palindrome.cpp.json
 //        --source-name src/palindrome.cpp --guide LIESMICH
-//        --guide-leaves-out TITLE --licence LICENSE --notices NOTICES
+//        --guide-leaves-out TITLE... --licence LICENSE --notices NOTICES
 //        --version 1.0.0 --out palindrome.html
 
 import { readFileSync, renameSync, writeFileSync } from "node:fs";
@@ -21,8 +21,9 @@ import { functionIndices } from "./symbols.mjs";
 
 const inputs = ["template", "style", "script", "icon", "program", "symbols", "source-view", "source-name",
   "guide", "guide-leaves-out", "licence", "notices", "version", "out"];
+// The guide may leave out several sections, each named once.
 const { values: options } = parseArgs({
-  options: Object.fromEntries(inputs.map((name) => [name, { type: "string" }])),
+  options: Object.fromEntries(inputs.map((name) => [name, { type: "string", multiple: name === "guide-leaves-out" }])),
 });
 for (const name of inputs) {
   if (options[name] === undefined) {
@@ -72,7 +73,7 @@ const parts = {
   PAGE_CSS: inline("the page's style", read(options.style), "</style"),
   SOURCE_NAME: escaped(options["source-name"]),
   SOURCE: sourceView.view,
-  GUIDE: guide(read(options.guide), [options["guide-leaves-out"]]),
+  GUIDE: guide(read(options.guide), options["guide-leaves-out"]),
   PROGRAM: unrun("the program", read(options.program)),
   FUNCTIONS: inline("the functions", JSON.stringify(functionIndices(read(options.symbols), sourceView.functions)),
     "</script"),

@@ -20,8 +20,5 @@ export function createErrors(box) {
       errors = errors.filter((error) => !error.ofProgram);
       draw();
     },
-    get shown() {
-      return errors.length > 0;
-    },
   };
 }

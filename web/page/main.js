@@ -2,19 +2,23 @@
 // What the program writes goes into a log; what the learner types goes
 // into a native text field behind it.  This joins the page's parts: the
 // program in its worker, the line input, the log, the state line, the
-// errors, the panels, the source view's mark and saving.  The build puts
+// errors, the panels, the source view's mark, saving, the type's size
+// and where the keys go.  The build puts
 // the program's JavaScript into the page as text (#programm), which only
 // its worker parses, and its own functions by their index in its
 // WebAssembly (#funktionen).
 
 import { createLog, latin1 } from "./console-log.js";
 import { createErrors } from "./errors.js";
+import { keepKeysForTheField } from "./keys.js";
 import { createLineInput } from "./line-input.js";
 import { createMarker } from "./marker.js";
+import { keepTheFieldAboveTheKeyboard } from "./on-screen-keyboard.js";
 import { createPanels } from "./panels.js";
 import { createProgram } from "./program.js";
 import { save } from "./saving.js";
 import { createStateLine } from "./state-line.js";
+import { createTypeSize } from "./type-size.js";
 
 const element = (id) => document.getElementById(id);
 const field = element("eingabe");
@@ -31,27 +35,32 @@ const errors = createErrors(errorBox);
 window.addEventListener("error", (event) => errors.show("Fehler: " + event.message));
 window.addEventListener("unhandledrejection", (event) => errors.show("Fehler: " + event.reason));
 
-// Why the program cannot start here, and what a learner can do.
+// Why the program cannot start here, and what a learner can do about it,
+// as the learners' text says it too.
 function whyItCannotStart() {
   if (typeof WebAssembly !== "object") {
-    return "Das Programm kann hier nicht starten: Dieser Browser fuehrt kein WebAssembly " +
-      "aus, oder es ist abgeschaltet (so im Sperrmodus eines iPads). Frage deine Lehrkraft.";
+    return "Das Programm kann hier nicht starten: Dieser Browser führt kein WebAssembly " +
+      "aus, oder es ist abgeschaltet. Auf einem iPad oder iPhone im Blockierungsmodus tippst " +
+      "du in Safari neben der Adresse auf die Taste für die Seiteneinstellungen, dann auf " +
+      "„Website-Einstellungen“, und schaltest dort den Blockierungsmodus für diese Seite aus. " +
+      "Sonst öffne die Datei in einem aktuellen Browser, oder frage deine Lehrkraft.";
   }
   if (location.protocol === "file:") {
-    return "Das Programm kann hier nicht starten: Der Browser laesst diese Datei kein " +
-      "Programm im Hintergrund laufen. Oeffne sie in einem anderen Browser, oder frage " +
-      "deine Lehrkraft.";
+    return "Das Programm kann hier nicht starten: Der Browser lässt diese Datei kein " +
+      "Programm im Hintergrund laufen. Öffne sie in einem anderen Browser, zum Beispiel " +
+      "Firefox, Chrome, Edge oder Safari, oder über die Internetadresse, die dir deine " +
+      "Lehrkraft gibt.";
   }
-  return "Das Programm kann hier nicht starten: Die Seite, ueber die du diese Datei " +
-    "geoeffnet hast, verbietet ihr, Programme im Hintergrund laufen zu lassen. Lade die " +
-    "Datei herunter und oeffne sie von dort im Browser, oder frage deine Lehrkraft.";
+  return "Das Programm kann hier nicht starten: Die Seite, über die du diese Datei " +
+    "geöffnet hast, verbietet ihr, Programme im Hintergrund laufen zu lassen. Lade die " +
+    "Datei herunter und öffne sie von dort im Browser, oder frage deine Lehrkraft.";
 }
 
-// The newest thing the console shows, kept in view: the last of the
-// field where the next line is typed, the end notice and the error box
-// that is shown.
+// The newest thing the console shows, kept in view: the field where the
+// next line is typed while the program runs, and once it has ended or
+// could not start, the error box if it says why, else the end notice.
 const log = createLog(element("ausgabe"), () =>
-  !errorBox.hidden ? errorBox : !endNotice.hidden ? endNotice : field);
+  program.life === "starting" || program.life === "running" ? field : errorBox.hidden ? endNotice : errorBox);
 const stateLine = createStateLine(element("zustand"), element("ansage"));
 const marker = createMarker(sourceView);
 
@@ -81,7 +90,7 @@ const program = createProgram(workerSource, {
       : "Das Programm ist mit dem Status " + status + " beendet.");
   },
   crashed(reason) {
-    errors.show("Fehler: " + (reason || "das Programm ist abgestuerzt"), true);
+    errors.show("Fehler: " + (reason || "das Programm ist abgestürzt"), true);
     ended("Das Programm ist abgebrochen.");
   },
   cannotStart(reason) {
@@ -95,13 +104,7 @@ const input = createLineInput(field, {
   write: log.write,
   send: program.send,
   end: program.end,
-  // Once the program has ended, Enter starts it again; one that could not
-  // start here cannot.
-  closed() {
-    if (program.life === "ended") {
-      start();
-    }
-  },
+  closed: restart,
 });
 
 // Nothing more comes from the program, and nothing typed would reach it.
@@ -116,6 +119,14 @@ function ended(text) {
   element("ende-text").textContent = text;
   endNotice.hidden = false;
   log.keepInView();
+}
+
+// Once the program has ended, Enter or the button starts it again; one
+// that could not start here cannot.
+function restart() {
+  if (program.life === "ended") {
+    start();
+  }
 }
 
 let runs = 0;
@@ -136,24 +147,23 @@ function start() {
   program.start();
 }
 
-element("neustart").addEventListener("click", () => {
-  if (program.life === "ended") {
-    start();
-  }
-});
+element("neustart").addEventListener("click", restart);
 
 // A press of a button above the console leaves the keys where they were,
 // in the field.
 for (const button of document.querySelectorAll("header button")) {
   button.addEventListener("mousedown", (event) => event.preventDefault());
 }
-createPanels([[element("anleitung-knopf"), element("anleitung")], [element("quelltext-knopf"), sourceView]],
+const panels = createPanels(
+  [[element("anleitung-knopf"), element("anleitung")], [element("quelltext-knopf"), sourceView]],
   document.body, (view) => {
     if (view === sourceView) {
       marker.bringIntoView();
     }
   });
+keepKeysForTheField(field, panels.close);
 element("speichern").addEventListener("click", () => save(log.text));
+createTypeSize(document.documentElement, element("kleiner"), element("groesser"));
 
 // A click or tap anywhere in the console gives the field the keys back:
 // on a tablet that brings up the on-screen keyboard, which only a focus
@@ -164,13 +174,6 @@ document.querySelector("main").addEventListener("click", (event) => {
   }
   field.focus();
 });
-// An on-screen keyboard that covers part of the page.
-if (window.visualViewport) {
-  window.visualViewport.addEventListener("resize", () => {
-    if (document.activeElement === field) {
-      log.keepInView();
-    }
-  });
-}
+keepTheFieldAboveTheKeyboard(field, log.keepInView);
 
 start();

@@ -6,18 +6,29 @@
 
 export function createPanels(pairs, body, shown) {
   const panels = new Map(pairs);
-  for (const [button, view] of panels) {
-    button.addEventListener("click", () => {
-      const showing = view.hidden;
-      for (const [other, otherView] of panels) {
-        otherView.hidden = !(showing && otherView === view);
-        other.setAttribute("aria-expanded", String(!otherView.hidden));
-      }
-      body.classList.toggle("mit-seite", showing);
-      if (showing && view.getBoundingClientRect().top >= innerHeight) {
-        view.scrollIntoView({ block: "nearest" });
-      }
-      shown(showing ? view : null);
-    });
+
+  function show(view) {
+    for (const [button, each] of panels) {
+      each.hidden = each !== view;
+      button.setAttribute("aria-expanded", String(each === view));
+    }
+    body.classList.toggle("mit-seite", view !== null);
+    if (view !== null && view.getBoundingClientRect().top >= innerHeight) {
+      view.scrollIntoView({ block: "nearest" });
+    }
+    shown(view);
   }
+
+  for (const [button, view] of panels) {
+    button.addEventListener("click", () => show(view.hidden ? view : null));
+  }
+
+  return {
+    // Hides the panel that is shown, if any.
+    close() {
+      if ([...panels.values()].some((view) => !view.hidden)) {
+        show(null);
+      }
+    },
+  };
 }

@@ -4,8 +4,8 @@
 // "failed" (it could not start here).  It tells what happens through the
 // callbacks it is given:
 //   output(bytes, fd)   what the program wrote to fd 1 or 2,
-//   waiting(waits)      whether it waits for input no more input is on its
-//                       way to, or works,
+//   waiting(waits)      whether it waits for the learner (true), or works
+//                       or has more input on its way (false),
 //   at(name)            the innermost of its own functions it stands in,
 //   exit(status)        it ended by itself,
 //   crashed(reason)     it ended by a fault,

@@ -63,10 +63,13 @@ export function createStateLine(line, announcer) {
   }
 
   return {
-    // A program starts: it works, from now.
+    // A program starts: it works, counted from now, and nothing has been
+    // announced of it yet.
     start() {
       shown = true;
-      waiting = true;
+      waiting = false;
+      since = Date.now();
+      announcer.textContent = "";
       set(false);
     },
     // Whether it waits for input, or works.

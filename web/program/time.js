@@ -12,7 +12,6 @@
 // Under node it answers at once, as a native program's does.
 
 mergeInto(LibraryManager.library, {
-  $clock__deps: ['$stdio'],
   $clock: {
     second: null, // the second it last answered
     answers: 0, // how often it has answered that second since ...

@@ -1,0 +1,45 @@
+// The scale of the page's type, which A- and A+ set for the back row of a
+// classroom or a child's tablet, and which the browser keeps where it can
+// (a page from file:// or in a private window may not keep anything).
+
+export const SCALES = [0.75, 0.875, 1, 1.25, 1.5, 1.75, 2];
+const KEPT = "palindrom-schrift";
+
+// The scale a step away from scale, kept within SCALES.
+export function stepped(scale, step) {
+  const at = SCALES.indexOf(scale);
+  return SCALES[Math.min(SCALES.length - 1, Math.max(0, (at < 0 ? SCALES.indexOf(1) : at) + step))];
+}
+
+function kept() {
+  try {
+    const scale = Number(localStorage.getItem(KEPT));
+    return SCALES.includes(scale) ? scale : 1;
+  } catch {
+    return 1;
+  }
+}
+
+export function createTypeSize(root, smaller, larger) {
+  let scale = kept();
+
+  function apply() {
+    root.style.setProperty("--schrift", String(scale));
+    smaller.disabled = scale === SCALES[0];
+    larger.disabled = scale === SCALES[SCALES.length - 1];
+  }
+
+  function step(by) {
+    scale = stepped(scale, by);
+    apply();
+    try {
+      localStorage.setItem(KEPT, String(scale));
+    } catch {
+      // Not kept: the scale lasts as long as the page.
+    }
+  }
+
+  smaller.addEventListener("click", () => step(-1));
+  larger.addEventListener("click", () => step(1));
+  apply();
+}
