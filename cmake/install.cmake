@@ -9,6 +9,9 @@ include(GNUInstallDirs)
 if(WIN32)
   string(ASCII 239 187 191 byte_order_mark)
   file(READ doc/LIESMICH learners_text)
+  # Read here, not configured: CMake must know to configure anew when it
+  # changes.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/doc/LIESMICH)
   file(WRITE ${PROJECT_BINARY_DIR}/LIESMICH.txt.in "${byte_order_mark}${learners_text}")
   configure_file(${PROJECT_BINARY_DIR}/LIESMICH.txt.in LIESMICH.txt @ONLY NEWLINE_STYLE CRLF)
   configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)

@@ -410,20 +410,25 @@ def test_a_tap_in_the_console_gives_the_field_the_keys(page, touch_screen):
     assert page.field_has_focus()
 
 
-# How a phone's screen changes, from 360 x 740: an on-screen keyboard
-# opens over the lower half, or closes again, or the phone is turned.
-RESIZES = {"a keyboard opens": [(360, 380)], "a keyboard opens and closes": [(360, 380), (360, 740)],
-           "the phone is turned": [(740, 360)]}
+# How a screen changes: on a phone, an on-screen keyboard opens over the
+# lower half, or closes again, or the phone is turned; a tablet is turned,
+# and turned back, which takes the guide from below the console to beside
+# it and back.
+RESIZES = {"a keyboard opens": [(360, 740), (360, 380)],
+           "a keyboard opens and closes": [(360, 740), (360, 380), (360, 740)],
+           "a phone is turned": [(360, 740), (740, 360)],
+           "a tablet is turned and turned back": [(820, 1180), (1180, 820), (820, 1180)]}
 
 
 @IN_CHROMIUM
 @pytest.mark.parametrize("sizes", RESIZES.values(), ids=RESIZES.keys())
 def test_a_resize_leaves_a_reader_of_the_guide_where_they_were(page, sizes):
-    # The guide is read below the console, its second section at the top
-    # of the screen, while the field keeps the keys.
+    # The guide is read, its second section at the top of the screen,
+    # while the field keeps the keys.
     engine = page.engine
+    (width, height), *sizes = sizes
     try:
-        engine.emulate(360, 740, touch=True)
+        engine.emulate(width, height, touch=True)
         page.open()
         page.js(f"{button('guide')}.click() || true")
         section = f"{part('guide')}.querySelectorAll('h3')[1]"

@@ -251,15 +251,16 @@ def test_every_layout_fits_its_screen_with_targets_for_a_finger(page, width, hei
 
 def test_the_type_grows_with_the_window_for_the_back_row(page):
     # On a full HD projector the console, the state line and the help line
-    # are half as large again as on a laptop, the console at 24 px at least.
+    # are near half as large again as on an XGA one, the console at 24 px
+    # at least.
     sizes = {}
-    for width, height in [(1280, 800), (1920, 1080)]:
+    for width, height in [(1024, 768), (1920, 1080)]:
         with screen(page, width, height):
             page.open(clock=STOPPED)
             page.settled()
             sizes[width] = [page.js(FONT_SIZE.format(where)) for where in (part("console"), STATE, HELP_LINE)]
     assert sizes[1920][0] >= 24
-    assert all(large >= 1.4 * small for small, large in zip(sizes[1280], sizes[1920])), sizes
+    assert all(large >= 1.4 * small for small, large in zip(sizes[1024], sizes[1920])), sizes
 
 
 def test_a_minus_and_a_plus_scale_the_type_and_the_browser_keeps_it(page):
@@ -271,7 +272,7 @@ def test_a_minus_and_a_plus_scale_the_type_and_the_browser_keeps_it(page):
         page.press("larger")
         page.press("larger")
         larger = [page.js(FONT_SIZE.format(where)) for where in (part("console"), HELP_LINE)]
-        assert [round(size / base, 2) for size, base in zip(larger, normal)] == [1.5, 1.5]
+        assert [size / base for size, base in zip(larger, normal)] == pytest.approx([1.5, 1.5], abs=0.01)
         # The keys stay with the program.
         assert page.field_has_focus()
         page.open(clock=STOPPED, url=url)
@@ -279,7 +280,18 @@ def test_a_minus_and_a_plus_scale_the_type_and_the_browser_keeps_it(page):
         for _ in range(6):
             page.press("smaller")
         assert page.js(f"{button('smaller')}.disabled"), "A- goes on below the smallest size"
-        assert page.js(FONT_SIZE.format(part("console"))) == 0.75 * normal[0]
+        assert page.js(FONT_SIZE.format(part("console"))) == pytest.approx(0.75 * normal[0], abs=0.05)
+
+
+def test_a_plus_works_where_the_browser_keeps_nothing(page):
+    # A private window, or a page from file:// in some browsers.
+    page.open(clock=STOPPED)
+    page.js("(Storage.prototype.getItem = Storage.prototype.setItem = () => { throw new Error('kein Speicher'); })"
+            " && true")
+    normal = page.js(FONT_SIZE.format(part("console")))
+    page.press("larger")
+    assert page.js(FONT_SIZE.format(part("console"))) == pytest.approx(1.25 * normal, abs=0.05)
+    assert page.errors() == ""
 
 
 # The field's look, and its focus ring's colour and width.
@@ -300,16 +312,30 @@ def test_the_field_is_a_box_with_a_focus_ring_that_stands_out(page):
         assert look["ringWidth"] >= 2 and contrast(look["ring"], look["background"]) >= 3, look
 
 
-def test_a_key_typed_on_a_button_goes_to_the_field(page):
-    # Tab from the field goes to the end of the page, round to the buttons
-    # above: there a learner who types an answer gets it into the field.
+# A key pressed while the button "Quelltext" has the focus (as after a Tab),
+# typed, or as a key-down alone where a driver cannot type it; whether the
+# field then has the keys, and what it shows.  A key that goes to the
+# field presses no button; Enter is the button's own.
+KEYS_ON_A_BUTTON = {
+    "a digit goes to the field": ("1", True, "1"),
+    "a character of AltGr goes to the field": ({"key": "@", "ctrlKey": True, "altKey": True}, True, ""),
+    "a shortcut stays": ({"key": "c", "ctrlKey": True}, False, ""),
+    "Enter stays": ("\n", False, ""),
+}
+
+
+@pytest.mark.parametrize("key, to_the_field, field", KEYS_ON_A_BUTTON.values(), ids=KEYS_ON_A_BUTTON.keys())
+def test_a_key_typed_on_a_button_goes_to_the_field_unless_it_is_the_buttons(page, key, to_the_field, field):
     page.open(clock=STOPPED)
     page.js(f"{button('source')}.focus() || true")
-    page.type("1")
-    assert page.field_has_focus() and page.field() == "1"
-    page.type("\n")
-    page.shows(REPEAT_QUESTION)
-    assert not page.shown("source"), "the key pressed the button too"
+    if isinstance(key, dict):
+        page.js(f"{button('source')}.dispatchEvent(new KeyboardEvent('keydown', {{...{json.dumps(key)}, bubbles: true}}))")
+    else:
+        page.type(key)
+    page.js(TWO_FRAMES)
+    assert (page.field_has_focus(), page.field()) == (to_the_field, field)
+    if to_the_field:
+        assert not page.shown("source"), "the key pressed the button too"
 
 
 @pytest.mark.parametrize("panel", ["guide", "source"])

@@ -6,6 +6,10 @@
 
 export function keepKeysForTheField(field, closePanels) {
   document.addEventListener("keydown", (event) => {
+    // An input method's keys are its own: its Escape cancels a word.
+    if (event.isComposing || event.keyCode === 229) {
+      return;
+    }
     if (event.key === "Escape") {
       closePanels();
       field.focus();
@@ -13,7 +17,10 @@ export function keepKeysForTheField(field, closePanels) {
     }
     const onAButton = event.target instanceof HTMLButtonElement;
     const character = typeof event.key === "string" && event.key.length === 1 && event.key !== " ";
-    if (onAButton && character && !event.ctrlKey && !event.metaKey && !event.altKey) {
+    // A shortcut is no character; AltGr (Ctrl and Alt together) and a
+    // Mac's Option type characters.
+    const shortcut = (event.ctrlKey && !event.altKey) || event.metaKey;
+    if (onAButton && character && !shortcut) {
       // Focused now, the field takes the key's character itself.
       field.focus();
     }

@@ -42,7 +42,7 @@ function whyItCannotStart() {
     return "Das Programm kann hier nicht starten: Dieser Browser führt kein WebAssembly " +
       "aus, oder es ist abgeschaltet. Auf einem iPad oder iPhone im Blockierungsmodus tippst " +
       "du in Safari neben der Adresse auf die Taste für die Seiteneinstellungen, dann auf " +
-      "„Website-Einstellungen“, und schaltest dort den Blockierungsmodus für diese Seite aus. " +
+      "\"Website-Einstellungen\", und schaltest dort den Blockierungsmodus für diese Seite aus. " +
       "Sonst öffne die Datei in einem aktuellen Browser, oder frage deine Lehrkraft.";
   }
   if (location.protocol === "file:") {
@@ -163,7 +163,7 @@ const panels = createPanels(
   });
 keepKeysForTheField(field, panels.close);
 element("speichern").addEventListener("click", () => save(log.text));
-createTypeSize(document.documentElement, element("kleiner"), element("groesser"));
+createTypeSize(document.documentElement, element("kleiner"), element("groesser"), field);
 
 // A click or tap anywhere in the console gives the field the keys back:
 // on a tablet that brings up the on-screen keyboard, which only a focus

@@ -20,13 +20,18 @@ function kept() {
   }
 }
 
-export function createTypeSize(root, smaller, larger) {
+// The buttons smaller and larger set the scale of root's type; a button
+// that its end of the scale disables hands the keys to field.
+export function createTypeSize(root, smaller, larger, field) {
   let scale = kept();
 
   function apply() {
     root.style.setProperty("--schrift", String(scale));
     smaller.disabled = scale === SCALES[0];
     larger.disabled = scale === SCALES[SCALES.length - 1];
+    if (document.activeElement === smaller && smaller.disabled || document.activeElement === larger && larger.disabled) {
+      field.focus();
+    }
   }
 
   function step(by) {
