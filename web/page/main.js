@@ -2,11 +2,10 @@
 // What the program writes goes into a log; what the learner types goes
 // into a native text field behind it.  This joins the page's parts: the
 // program in its worker, the line input, the log, the state line, the
-// errors, the panels, the source view's mark, saving, the type's size
-// and where the keys go.  The build puts
-// the program's JavaScript into the page as text (#programm), which only
-// its worker parses, and its own functions by their index in its
-// WebAssembly (#funktionen).
+// errors, the panels, the source view's mark, saving, the type's size and
+// where the keys go.  The build puts the program's JavaScript into the
+// page as text (#programm), which only its worker parses, and its own
+// functions by their index in its WebAssembly (#funktionen).
 
 import { createLog, latin1 } from "./console-log.js";
 import { createErrors } from "./errors.js";
