@@ -40,14 +40,19 @@ export function createLineInput(field, { write, send, end, closed }) {
     }
   }
 
+  // The field's line leaves it, with its ending.
+  function submitField(ending) {
+    const line = field.value;
+    setField("");
+    submit(line, ending);
+  }
+
   function enter() {
     if (field.readOnly) {
       closed();
-      return;
+    } else {
+      submitField("\n");
     }
-    const line = field.value;
-    setField("");
-    submit(line, "\n");
   }
 
   // Ctrl-D: the line as it stands, without a line feed; on an empty line,
@@ -56,9 +61,7 @@ export function createLineInput(field, { write, send, end, closed }) {
     if (field.value === "") {
       end();
     } else {
-      const line = field.value;
-      setField("");
-      submit(line, "");
+      submitField("");
     }
   }
 
