@@ -11,7 +11,7 @@ export const END = "end"; // the end of input (Ctrl-D, Ctrl-Z)
 export const RUNNING = "running"; // its runtime is up: a failure now is a crash
 export const OUTPUT = "output"; // bytes it wrote to fd (1 or 2)
 export const WAITING = "waiting"; // a read waits, having received that many messages of input
-export const AT = "at"; // the innermost of its own functions it stands in, or null
+export const AT = "at"; // where it stands: its own functions with their lines, its table, the second it read
 export const EXIT = "exit"; // it ended with status
 
 export const input = (bytes) => ({ type: INPUT, bytes });
@@ -19,5 +19,5 @@ export const end = () => ({ type: END });
 export const running = () => ({ type: RUNNING });
 export const output = (bytes, fd) => ({ type: OUTPUT, bytes, fd });
 export const waiting = (received) => ({ type: WAITING, received });
-export const at = (name) => ({ type: AT, name });
+export const at = (chain, table, second) => ({ type: AT, chain, table, second });
 export const exit = (status) => ({ type: EXIT, status });

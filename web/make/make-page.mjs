@@ -1,14 +1,13 @@
 // Builds palindrome.html, one file that needs nothing beside it: the page
 // template filled with its style and script (as esbuild joined and
 // minified them), the program's JavaScript (as text, which only the
-// page's worker parses) with the index of each of the program's own
-// functions, the source view that highlight.py made, the learners' guide
+// page's worker parses) with its map (program-map.py), the source view that highlight.py made, the learners' guide
 // (guide.mjs), the licence and notices, and the icon.  Every input is
 // named on the command line (web/CMakeLists.txt, which lists them once):
 //
 //   node make-page.mjs --template page.html --style page.min.css
 //        --script page.min.js --icon icon.png --program palindrome.min.js
-//        --symbols palindrome.js.symbols --source-view palindrome.cpp.json
+//        --map program-map.json --source-view palindrome.cpp.json
 //        --source-name src/palindrome.cpp --guide LIESMICH
 //        --guide-leaves-out TITLE... --licence LICENSE --notices NOTICES
 //        --version 1.0.0 --out palindrome.html
@@ -17,9 +16,8 @@ import { readFileSync, renameSync, writeFileSync } from "node:fs";
 import { parseArgs } from "node:util";
 
 import { escaped, guide } from "./guide.mjs";
-import { functionIndices } from "./symbols.mjs";
 
-const inputs = ["template", "style", "script", "icon", "program", "symbols", "source-view", "source-name",
+const inputs = ["template", "style", "script", "icon", "program", "map", "source-view", "source-name",
   "guide", "guide-leaves-out", "licence", "notices", "version", "out"];
 // The guide may leave out several sections, each named once.
 const { values: options } = parseArgs({
@@ -75,8 +73,7 @@ const parts = {
   SOURCE: sourceView.view,
   GUIDE: guide(read(options.guide), options["guide-leaves-out"]),
   PROGRAM: unrun("the program", read(options.program)),
-  FUNCTIONS: inline("the functions", JSON.stringify(functionIndices(read(options.symbols), sourceView.functions)),
-    "</script"),
+  MAP: inline("the program's map", read(options.map), "</script"),
   PAGE_JS: inline("the page's script", read(options.script), "</script"),
 };
 

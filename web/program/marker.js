@@ -1,24 +1,49 @@
-// Where the program stands, for the page's source view (an emscripten
-// JavaScript library): at each read and clock read, the innermost of the
-// program's own functions on the stack, posted to the page when it
-// changes.  Module.functions names them by their index in the WebAssembly
-// module; the page's build sets it from the linker's symbol map.
+// Where the program stands, for the page (an emscripten JavaScript
+// library): at each read and clock read, its own functions on the stack,
+// each with the line it stands on, and its table as its memory holds it;
+// after a clock read, the second it read.  Posted to the page when any of
+// it changes.  Module.map (program-map.py) names the functions by their
+// index in the module, tells each coverage guard's block and its calls,
+// and where the table is; Where (where.js) reads the stack with it.
 
 mergeInto(LibraryManager.library, {
   $marker: {
-    at: null,
-    mark: function() {
-      if (ENVIRONMENT_IS_NODE || !Module['functions']) return;
-      var stack = new Error().stack || '';
-      var frame = /wasm-function\[(\d+)\]/g;
-      var name = null;
-      for (var found; name === null && (found = frame.exec(stack));) {
-        name = Module['functions'][found[1]] || null;
-      }
-      if (name !== marker.at) {
-        marker.at = name;
-        postMessage(Messages.at(name));
+    guards: null, // the coverage guards, each the step its block last began at
+    state: { chain: [], table: [], second: null },
+    posted: '',
+
+    post: function() {
+      var text = JSON.stringify(marker.state);
+      if (text !== marker.posted) {
+        marker.posted = text;
+        postMessage(Messages.at(marker.state.chain, marker.state.table, marker.state.second));
       }
     },
+
+    // The program calls an import, named as the map names it where the
+    // program's own code calls it (time), else null.
+    mark: function(name) {
+      var map = Module['map'];
+      if (ENVIRONMENT_IS_NODE || !map) return;
+      var callee = name ? map[name] : null;
+      var steps = marker.guards ? HEAPU32.subarray(marker.guards, marker.guards + map.guards.length) : [];
+      marker.state.chain = Where.chain(Where.frames(new Error().stack || ''), callee, steps, map);
+      marker.state.table = Array.from(HEAP32.subarray(map.table >> 2, (map.table >> 2) + map.slots));
+      marker.post();
+    },
+
+    // The program has read this second from the clock.
+    read: function(second) {
+      if (ENVIRONMENT_IS_NODE || !Module['map']) return;
+      marker.state.second = second;
+      marker.post();
+    },
+  },
+
+  // Called once, before main, by the guards' own start (steps.cpp).
+  steps_begin__deps: ['$marker'],
+  steps_begin: function(first, count) {
+    var map = Module['map'];
+    if (map && count === map.guards.length) marker.guards = first >> 2;
   },
 });

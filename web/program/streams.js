@@ -111,7 +111,7 @@ mergeInto(LibraryManager.library, {
       for (var i = 0; i < iovcnt; i++) size += HEAPU32[(iov + 8 * i + 4) >> 2];
       if (fd !== 0) return wakeUp({{{ cDefine('EBADF') }}});
       stdio.operations++;
-      marker.mark();
+      marker.mark(null);
       stdio.read(size, function(errno, bytes) {
         var copied = 0;
         for (var i = 0; bytes && i < iovcnt && copied < bytes.length; i++) {

@@ -21,7 +21,7 @@ mergeInto(LibraryManager.library, {
   time__deps: ['$clock', '$stdio', '$marker', '$Asyncify'],
   time: function(ptr) {
     return Asyncify.handleSleep(function(wakeUp) {
-      marker.mark();
+      marker.mark('time');
       if (clock.operations !== stdio.operations) {
         clock.operations = stdio.operations;
         clock.answers = 0;
@@ -39,6 +39,7 @@ mergeInto(LibraryManager.library, {
         }
         clock.answers++;
         if (ptr) HEAP32[ptr >> 2] = second;
+        marker.read(second);
         wakeUp(second);
       })();
     });

@@ -1,0 +1,51 @@
+// Where the program stands, told from a stack trace and its coverage
+// guards: pure logic, which the worker has bundled as the global Where and
+// the unit tests import.
+//
+// Every engine names a WebAssembly frame wasm-function[N] in its stacks;
+// only some add its code offset, so the lines come from the guards, alike
+// in every engine.  A guard holds the step at which its block last began.
+// For a function on the stack, its guard with the latest step is the block
+// it stands in, and of that block's calls, the one to the frame inside it
+// is the call it waits in.
+
+// A callee that the optimizer dissolved into its callers: the frame inside
+// is then one of those it called.
+const DISSOLVED = -1;
+
+// A stack trace's WebAssembly frames, innermost first, as the module's
+// function indices.
+export function frames(stack) {
+  return [...stack.matchAll(/wasm-function\[(\d+)\]/g)].map((found) => Number(found[1]));
+}
+
+// The program's own functions on the stack, outermost first, each with the
+// lines it stands on: [{name, lines}].  indices are the stack's frames
+// innermost first, callee what the innermost called (an import), steps the
+// guards' steps, map the program's map.  A block that calls the same
+// function twice stands on both lines, for the guards cannot tell them
+// apart; where none of its calls leads to the frame inside, it has no line.
+export function chain(indices, callee, steps, map) {
+  const found = [];
+  indices.forEach((index, at) => {
+    const name = map.functions[index];
+    if (name === undefined) {
+      return;
+    }
+    const inner = at === 0 ? callee : indices[at - 1];
+    let latest = -1;
+    map.guards.forEach(([owner], guard) => {
+      if (owner === name && steps[guard] > 0 && (latest < 0 || steps[guard] > steps[latest])) {
+        latest = guard;
+      }
+    });
+    const calls = latest < 0 ? [] : map.guards[latest][1];
+    let waits = calls.filter(([called]) => called === inner);
+    if (waits.length === 0) {
+      waits = calls.filter(([called]) => called === DISSOLVED);
+    }
+    const lines = waits.map(([, line]) => line);
+    found.unshift({ name, lines: [...new Set(lines)] });
+  });
+  return found;
+}
