@@ -109,6 +109,8 @@ class SeleniumEngine:
     # Whether its window has the focus, so that the focused element
     # matches :focus and shows its focus ring.
     window_has_focus = True
+    # Whether Enter and Space typed on a focused button press it.
+    keys_press_buttons = True
 
     def __init__(self, name, command, options, env=None):
         from selenium import webdriver
@@ -322,6 +324,8 @@ class Firefox:
     # Its headless window never has the focus here, so that no element
     # matches :focus.
     window_has_focus = False
+    # Enter and Space reach a focused button here, but press it not.
+    keys_press_buttons = False
 
     def __init__(self, node_modules):
         self.name = "firefox"

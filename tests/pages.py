@@ -21,6 +21,7 @@ import contextlib
 import gzip
 import http.server
 import json
+import re
 import threading
 import time
 from pathlib import Path
@@ -29,21 +30,22 @@ import pytest
 
 import browsers
 import target
-from harness import CALIBRATION, LENGTH_PROMPT, STEPPING, TITLE, find_clock_reads, palindromes, session_input
+from harness import CALIBRATION, LENGTH_PROMPT, SOURCE_DIR, STEPPING, TITLE, find_clock_reads, palindromes, session_input
 
 PAGE = Path(target.PAGE)
 
 # Long enough for a slow engine, short enough that a hang fails soon.
 TIMEOUT = 15
 
-# Keys that are typed with Control held: "\x04" is Ctrl-D, "\x1a" Ctrl-Z.
-CONTROL_KEYS = {"\x04": "d", "\x1a": "z"}
+# Keys that are typed with Control held: "\x03" is Ctrl-C, "\x04" Ctrl-D,
+# "\x1a" Ctrl-Z.
+CONTROL_KEYS = {"\x03": "c", "\x04": "d", "\x1a": "z"}
 
 # The page's parts, and the buttons that learners press, by what they are.
 PARTS = {"console": "konsole", "log": "ausgabe", "field": "eingabe", "state": "zustand", "announcer": "ansage",
-         "end": "ende", "errors": "fehler", "guide": "anleitung", "source": "quelltext"}
+         "end": "ende", "errors": "fehler", "guide": "anleitung", "source": "quelltext", "strip": "stand"}
 BUTTONS = {"guide": "anleitung-knopf", "source": "quelltext-knopf", "save": "speichern", "restart": "neustart",
-           "smaller": "kleiner", "larger": "groesser"}
+           "smaller": "kleiner", "larger": "groesser", "stop": "abbrechen"}
 
 
 def part(name):
@@ -62,6 +64,38 @@ STATE = part("state")
 # The functions of the program that its source view marks as where it
 # stands.
 MARKED = f"[...new Set([...{part('source')}.querySelectorAll('.zeile.hier')].map((line) => line.dataset.funktion))]"
+# The program's source, a line to an entry: what the source view shows.
+SOURCE = (SOURCE_DIR / "src" / "palindrome.cpp").read_text().splitlines()
+
+
+def source_lines(function, text):
+    """The numbers of the lines in function's body that hold text."""
+    start = next(at for at, line in enumerate(SOURCE) if re.match(rf"\w.*\b{function}\(.*\{{$", line))
+    end = next(at for at in range(start, len(SOURCE)) if SOURCE[at] == "}")
+    return [at + 1 for at in range(start, end) if text in SOURCE[at]]
+
+
+# Where the page says the program stands: in the source view, the lines
+# marked strongly (where it stands), faintly (where its callers wait) and
+# as the current step; in the strip below the console, whether it is
+# shown, its functions with their lines, the innermost line's code, the
+# table's slots 1 on, the slot marked as changed last, and the second.
+WHERE = f"""(() => {{
+    const lines = [...{part('source')}.querySelectorAll('.zeile')];
+    const numbers = (test) => lines.flatMap((line, at) => test(line) ? [at + 1] : []);
+    const strip = {part('strip')};
+    return {{
+        strong: numbers((line) => line.classList.contains('hier')),
+        faint: numbers((line) => line.classList.contains('aufruf')),
+        current: numbers((line) => line.getAttribute('aria-current') === 'step'),
+        shown: !strip.hidden,
+        chain: strip.querySelector('.kette').textContent,
+        code: strip.querySelector('.code').textContent,
+        table: [...strip.querySelectorAll('li')].map((slot) => slot.textContent),
+        changed: [...strip.querySelectorAll('li.neu')].map((slot) => Number(slot.dataset.platz)),
+        second: strip.querySelector('.sekunde').textContent,
+    }};
+}})()"""
 # The field stands inside what is visible of the page, the visual
 # viewport, which an on-screen keyboard or a zoom may make smaller than the
 # page's layout, and nothing covers it.
@@ -100,8 +134,9 @@ class Page:
 
     def open(self, clock=STEPPING, url=None):
         """Opens the page, from file:// unless url is given, with the clock
-        faked unless clock is None, and waits for the first question."""
-        query = "" if clock is None else f"?clock={clock[0]},{clock[1]}"
+        faked unless clock is None (start, step and, if given, the reads
+        after which it stops), and waits for the first question."""
+        query = "" if clock is None else "?clock=" + ",".join(map(str, clock))
         self.engine.open((url or PAGE.as_uri()) + query)
         self.shows(TITLE + LENGTH_PROMPT)
 
@@ -150,6 +185,19 @@ class Page:
         """The functions that the source view marks."""
         return self.js(MARKED)
 
+    def where(self, expected, timeout=TIMEOUT):
+        """Waits until what WHERE tells holds all that expected says (a
+        dict of some of its keys); returns all it tells."""
+        deadline = time.monotonic() + timeout
+        while True:
+            shown = self.js(WHERE)
+            if all(shown[key] == value for key, value in expected.items()):
+                return shown
+            if time.monotonic() > deadline:
+                pytest.fail(f"the page does not show {expected} within {timeout} s, but {shown}; "
+                            f"the program wrote {self.stdout()!r}")
+            time.sleep(0.02)
+
     def announced(self):
         """What a screen reader has been told of the program's state."""
         return self.js(f"{part('announcer')}.textContent")
@@ -193,8 +241,8 @@ class Page:
 
     def type(self, keys):
         """Types keys into whatever has the focus: "\\n" is Enter, "\\b"
-        Backspace, UP, DOWN and LEFT the arrow keys, "\\x04" Ctrl-D and
-        "\\x1a" Ctrl-Z."""
+        Backspace, UP, DOWN and LEFT the arrow keys, "\\x03" Ctrl-C, "\\x04"
+        Ctrl-D and "\\x1a" Ctrl-Z."""
         plain = ""
         for key in keys:
             if key in CONTROL_KEYS:

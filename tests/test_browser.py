@@ -19,6 +19,7 @@ from harness import (
     LENGTH_PROMPT,
     REPEAT_QUESTION,
     RESULT_LABEL,
+    STEPPING,
     TITLE,
     P,
     palindromes,
@@ -32,14 +33,17 @@ from pages import (  # noqa: F401 (fixtures)
     IN_CHROMIUM,
     MARKED,
     PAGE,
+    SOURCE,
     STATE,
     TIMEOUT,
     TWO_FRAMES,
+    button,
     clock_reads,
     engine,
     page,
     part,
     served,
+    source_lines,
 )
 
 # Typed, and what the program then shows.  Every one ends the program.
@@ -396,6 +400,7 @@ def test_a_host_that_forbids_the_worker_is_told_apart_from_a_crash(page):
     assert "Fehler" not in report and "abgestürzt" not in report
     assert page.end_notice() is None, "a notice offers a new start that cannot work"
     assert page.state() is None
+    assert page.js(f"{button('stop')}.getClientRects().length") == 0, "a button offers to stop what never ran"
     # Enter, more keys and the buttons change nothing, and throw nothing.
     page.type("5\n\n")
     page.press("source")
@@ -501,3 +506,64 @@ def test_the_page_shows_where_the_program_stands(page):
     assert page.ends() == 0
     page.until(f"{STATE}.hidden && {MARKED}.length === 0", what="no state and no mark")
     assert "wartet" not in page.log()
+
+
+# Where the program stands at each of its reads, and in a build whose
+# clock stops after a few reads, so that it redraws a digit for ever: what
+# is typed first, and the program's own functions, outermost first, each
+# with the text of the line or lines it stands on (in a build, build_half
+# stands on the redraw, the second of its lines that call draw_digit).
+# The two reads at the end come from one block of main, which the page
+# cannot tell apart.
+STANDS = {
+    "at the length": ([], [("main", "while (read_length("), ("read_length", "std::cin >> palindrome_length")]),
+    "in a build": (["43\n"], [("main", "build_half(palindrome_length);"),
+                              ("build_half", "half_table[i] = draw_digit();", "the redraw"),
+                              ("draw_digit", "std::srand(")]),
+    "at the answer": (["5\n"], [("main", "if (!wants_another())"), ("wants_another", "std::cin >> answer")]),
+    "at the last keys": (["5\n", "n\n"], [("main", "std::getchar();")]),
+}
+
+
+@pytest.mark.parametrize("stands", STANDS)
+def test_the_page_shows_the_line_and_the_calls_where_the_program_stands(page, stands):
+    typed, chain = STANDS[stands]
+    reads = 8
+    page.open(clock=STEPPING + (reads,))
+    for text in typed:
+        page.type(text)
+    expected = [(function, source_lines(function, text)) for function, text, *_ in chain]
+    if stands == "in a build":
+        # The redraw is the second call of draw_digit in build_half.
+        expected[1] = ("build_half", expected[1][1][1:])
+    innermost = expected[-1][1]
+    where = page.where({"strong": innermost, "faint": sorted(line for _, lines in expected[:-1] for line in lines)})
+    # Told to a screen reader as the current step.
+    assert where["current"] == innermost[:1]
+    # The strip below the console names them all, with the innermost
+    # line's code.
+    assert where["shown"]
+    assert where["chain"] == " › ".join(f"{function}, Zeile {' oder '.join(map(str, numbers))}"
+                                        for function, numbers in expected)
+    assert where["code"] == SOURCE[innermost[0] - 1].strip()
+    if stands == "in a build":
+        # The second the program read last, where the clock stopped.
+        assert where["second"] == str(STEPPING[0] + STEPPING[1] * reads)
+        assert RESULT_LABEL not in page.stdout()
+
+
+def test_the_table_is_the_programs_own_and_keeps_what_a_longer_palindrome_left(page):
+    # Read from the program's memory: once a palindrome is shown, slots 1
+    # on hold its first half; a shorter one after it leaves the longer
+    # one's digits beyond its own.
+    page.open()
+    page.type("43\n")
+    page.shows(REPEAT_QUESTION)
+    shown = lambda: re.findall(re.escape(RESULT_LABEL) + r"(\d*)", page.stdout())  # noqa: E731
+    longest = shown()[-1]
+    page.where({"table": list(longest[:21])})
+    page.type("j\n6\n")
+    page.until(f"window.palindrome.stdout.split({json.dumps(RESULT_LABEL)}).length === 3", what="the second palindrome")
+    short = shown()[-1]
+    assert len(short) == 6
+    page.where({"table": list(short[:3]) + list(longest[3:21])})

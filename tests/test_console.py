@@ -1,9 +1,13 @@
 """Typing into the page's console as users do: keys, pastes and clicks on
 a desktop, in Chromium, WebKit and Firefox; the history of lines sent;
-what the field takes after the end; and in Chromium, through the DevTools
-protocol, what phones and tablets give a page: taps, on-screen keyboards,
-dictation, handwriting and every kind of Enter (pages.py says how the
-page is driven)."""
+Ctrl-C and the button Abbrechen, which stop the program as a console's
+Ctrl-C does, and a selection, which Ctrl-C copies instead; what the field
+takes after the end; and in Chromium, through the DevTools protocol, what
+phones and tablets give a page: taps, on-screen keyboards, dictation,
+handwriting and every kind of Enter (pages.py says how the page is
+driven)."""
+
+import json
 
 import pytest
 
@@ -11,6 +15,7 @@ from browsers import DOWN, LEFT, UP
 from harness import (
     LENGTH_PROMPT,
     REPEAT_QUESTION,
+    RESULT_LABEL,
     STEPPING,
     STOPPED,
     TITLE,
@@ -177,8 +182,8 @@ def test_after_the_end_the_field_takes_nothing_but_enter(page):
     page.type("3\nnein\n")
     assert page.ends() == 0
     log = page.log()
-    # Letters, Ctrl-Z, Ctrl-D, Backspace, the arrows and a paste.
-    for keys in ["abc", "\x1a", "\x04", "\b", UP, DOWN, LEFT]:
+    # Letters, Ctrl-Z, Ctrl-D, Ctrl-C, Backspace, the arrows and a paste.
+    for keys in ["abc", "\x1a", "\x04", "\x03", "\b", UP, DOWN, LEFT]:
         page.type(keys)
         page.js(TWO_FRAMES)
         assert (page.field(), page.log(), page.status()) == ("", log, 0), f"after {keys!r}"
@@ -187,6 +192,226 @@ def test_after_the_end_the_field_takes_nothing_but_enter(page):
     assert (page.field(), page.log(), page.status()) == ("", log, 0), "after a paste"
     page.type("\n")
     page.shows(TITLE + LENGTH_PROMPT)
+
+
+# What the end notice says when the learner stopped the program, and the
+# program's texts of a run begun, and of a build under way.
+STOPPED_BY_THE_LEARNER = "Du hast das Programm abgebrochen."
+QUESTIONS = (LENGTH_PROMPT, REPEAT_QUESTION)
+BUSY = f"{STATE}.dataset.zustand === 'rechnet'"
+# Counts from now on the workers of the program that the page ends.
+COUNT_ENDED_WORKERS = """(() => {
+    window.workersEnded = 0;
+    const terminate = Worker.prototype.terminate;
+    Worker.prototype.terminate = function () {
+        window.workersEnded++;
+        return terminate.call(this);
+    };
+    return true;
+})()"""
+SHOWN = "{}.getClientRects().length > 0"
+
+
+def stopped(page, shown, written):
+    """Checks that the program was stopped, as a console's Ctrl-C stops it:
+    the line cut short ends the log, shown, and the notice says that the
+    learner stopped it; the program wrote nothing after what it had
+    written, its worker is ended, without an exit status, the state line,
+    the source's mark and the button are gone, and the field is empty,
+    closed and has the keys.  Then Enter starts a fresh run below the
+    last, which runs to its end."""
+    page.until(f"!{part('end')}.hidden", what="the end notice")
+    assert page.log().endswith(shown), f"the log ends {page.log()[-40:]!r}"
+    assert page.stdout() == written
+    assert page.end_notice().startswith(STOPPED_BY_THE_LEARNER)
+    assert page.js("window.workersEnded") == 1, "the program's worker was not ended"
+    assert (page.status(), page.state(), page.marked()) == (None, None, [])
+    assert not page.js(SHOWN.format(button("stop"))), "the button Abbrechen stays"
+    assert (page.field(), page.js(f"{FIELD}.readOnly"), page.field_has_focus()) == ("", True, True)
+    page.type("\n")
+    page.shows(TITLE + LENGTH_PROMPT)
+    assert page.stdout() == TITLE + LENGTH_PROMPT
+    assert page.log().endswith(shown + "\n\n" + TITLE + LENGTH_PROMPT)
+    assert page.js(SHOWN.format(button("stop")))
+    page.type("2\nn\n\n")
+    assert page.ends() == 0
+
+
+# Ctrl-C with nothing selected, while the program waits at a question or
+# builds, and a line begun or not: the clock (None is the real one), what
+# is typed before it, then into the field, and what the log then ends
+# with.  A build of 43 digits takes twenty seconds on the real clock: it is
+# stopped long before, and never gives its palindrome.
+CTRL_C = {
+    "at the length, a line begun": (STOPPED, "", "12", LENGTH_PROMPT + "12^C"),
+    "at the answer, on an empty line": (STOPPED, "1\n", "", REPEAT_QUESTION + "^C"),
+    "during a build, a line typed ahead and one begun": (None, "43\n", "j\n4", LENGTH_PROMPT + "43\nj\n4^C"),
+    "a line with Ctrl-Z in it": (STOPPED, "", "5\x1aj", LENGTH_PROMPT + "5^Zj^C"),
+}
+
+
+@pytest.mark.parametrize("clock, before, typed, shown", CTRL_C.values(), ids=CTRL_C.keys())
+def test_ctrl_c_with_nothing_selected_stops_the_program(page, clock, before, typed, shown):
+    page.open(clock=clock)
+    page.js(COUNT_ENDED_WORKERS)
+    page.type(before)
+    if before.endswith("43\n"):
+        page.until(BUSY, what="the build under way")
+    else:
+        page.shows(QUESTIONS[before != ""])
+    page.type(typed)
+    written = page.stdout()
+    page.type("\x03")
+    if before.endswith("43\n"):
+        assert RESULT_LABEL not in written, "the build ended before Ctrl-C"
+    stopped(page, shown, written)
+
+
+# Key-downs with Ctrl held, as keyboards of other layouts and systems give
+# them, where a driver cannot type them, and whether each is Ctrl-C: by the
+# key, whatever its case, and by its place only where the layout gives it
+# no Latin letter.  AltGr (Ctrl and Alt) types a character, Ctrl-Shift-C is
+# the browser's, and a Mac copies with Command-C.
+KEYS_OF_CTRL_C = {
+    "Caps Lock": ({"key": "C", "code": "KeyC", "ctrlKey": True}, True),
+    "a Russian layout": ({"key": "\u0441", "code": "KeyC", "ctrlKey": True}, True),
+    "Dvorak's J, where QWERTY has C": ({"key": "j", "code": "KeyC", "ctrlKey": True}, False),
+    "AltGr": ({"key": "\u00a9", "code": "KeyC", "ctrlKey": True, "altKey": True}, False),
+    "Ctrl-Shift-C": ({"key": "C", "code": "KeyC", "ctrlKey": True, "shiftKey": True}, False),
+    "Command-C on a Mac": ({"key": "c", "code": "KeyC", "metaKey": True}, False),
+}
+
+
+@pytest.mark.parametrize("key, stops", KEYS_OF_CTRL_C.values(), ids=KEYS_OF_CTRL_C.keys())
+def test_which_keys_are_ctrl_c(page, key, stops):
+    page.open(clock=STOPPED)
+    page.js(COUNT_ENDED_WORKERS)
+    page.settled()
+    written = page.stdout()
+    page.js(f"{FIELD}.dispatchEvent(new KeyboardEvent('keydown', {{...{json.dumps(key)}, bubbles: true, cancelable: true}}))")
+    if stops:
+        stopped(page, LENGTH_PROMPT + "^C", written)
+    else:
+        page.js(TWO_FRAMES)
+        assert (page.log().endswith(LENGTH_PROMPT), page.end_notice(), page.js("window.workersEnded")) == (True, None, 0)
+
+
+# Whatever is selected, Ctrl-C copies it, as it does everywhere, and the
+# program goes on: selected by a double click on a palindrome (the field
+# loses the keys), in the field, or on the page while the field keeps the
+# keys (as Firefox keeps a selection once Escape gives the field the
+# keys).  Once the selection is left, the same key stops it: by a click
+# in the field (where Firefox keeps a selection round it, of no text), by
+# the arrow key that ends it in the field, or by its going.
+SELECT_THE_PALINDROME = f"""(() => {{
+    const walker = document.createTreeWalker({part("log")}, NodeFilter.SHOW_TEXT);
+    const found = document.createRange();
+    for (let node; (node = walker.nextNode()); ) {{
+        const at = node.data.search(/[0-8]{{5}}/);
+        if (at >= 0) {{
+            found.setStart(node, at);
+            found.setEnd(node, at + 5);
+        }}
+    }}
+    getSelection().removeAllRanges();
+    getSelection().addRange(found);
+    return getSelection().toString();
+}})()"""
+SELECT_NOTHING = """(() => {
+    getSelection().removeAllRanges();
+    return getSelection().toString() === '';
+})()"""
+
+
+def double_click_the_palindrome(page):
+    left, top, right, bottom = page.text_box(page.js(SELECT_THE_PALINDROME))
+    page.js("getSelection().removeAllRanges() || true")
+    page.engine.double_click((left + right) / 2, (top + bottom) / 2)
+    page.until("getSelection().toString().length === 5", what="a selection")
+
+
+def select_the_fields_text(page):
+    page.type("12")
+    page.engine.ctrl("a")
+    page.until(f"{FIELD}.selectionEnd - {FIELD}.selectionStart === 2", what="the field's text selected")
+
+
+def select_the_palindrome_keeping_the_keys(page):
+    assert len(page.js(SELECT_THE_PALINDROME)) == 5
+    assert page.field_has_focus()
+
+
+def click_the_field(page):
+    page.engine.click("#" + PARTS["field"])
+
+
+def left_arrow(page):
+    page.type(LEFT)
+
+
+def select_nothing(page):
+    assert page.js(SELECT_NOTHING)
+
+
+SELECTIONS = {"a palindrome, by a double click": (double_click_the_palindrome, "", click_the_field),
+              "the field's text": (select_the_fields_text, "12", left_arrow),
+              "a palindrome, the field keeping the keys": (select_the_palindrome_keeping_the_keys, "", select_nothing)}
+
+
+@pytest.mark.parametrize("select, typed, leave", SELECTIONS.values(), ids=SELECTIONS.keys())
+def test_ctrl_c_copies_a_selection_and_the_program_goes_on(page, select, typed, leave):
+    page.open()
+    page.js(COUNT_ENDED_WORKERS)
+    page.type("5\n")
+    page.shows(REPEAT_QUESTION)
+    page.settled()
+    select(page)
+    page.type("\x03")
+    page.js(TWO_FRAMES)
+    assert "^C" not in page.log()
+    assert (page.end_notice(), page.js("window.workersEnded")) == (None, 0), "the program was stopped"
+    assert (page.js(f"{STATE}.dataset.zustand"), page.field()) == ("wartet", typed)
+    leave(page)
+    assert page.field_has_focus()
+    page.type("\x03")
+    stopped(page, REPEAT_QUESTION + typed + "^C", page.stdout())
+
+
+# The ways a learner presses the button Abbrechen: with the mouse, or
+# with the keyboard after Tab has taken the keys there from the field.
+PRESSES = {"a click": "click", "Enter after Tab": "\t\n", "Space after Tab": "\t "}
+# Counts from now on the times the field loses the keys, which on a tablet
+# closes its on-screen keyboard.
+COUNT_BLURS = f"""(() => {{
+    window.blurs = 0;
+    {FIELD}.addEventListener('blur', () => window.blurs++);
+    return true;
+}})()"""
+
+
+@pytest.mark.parametrize("press", PRESSES.values(), ids=PRESSES.keys())
+def test_the_button_abbrechen_stops_a_build(page, press):
+    # Shown at once while the program runs, and pressed during a build of
+    # 43 digits on the real clock; gone once it has stopped it, the keys
+    # in the field all the while a click presses it, or back there after
+    # a Tab, where Enter starts a fresh run.
+    if press != "click" and not page.engine.keys_press_buttons:
+        pytest.skip(f"{page.engine.name}'s driver types no key that presses a button")
+    page.open(clock=None)
+    page.js(COUNT_ENDED_WORKERS)
+    assert page.js(SHOWN.format(button("stop")))
+    page.type("43\n")
+    page.until(BUSY, what="the build under way")
+    page.type("j")
+    written = page.stdout()
+    if press == "click":
+        page.js(COUNT_BLURS)
+        page.press("stop")
+        assert page.js("window.blurs") == 0, "the press took the keys from the field"
+    else:
+        page.type(press)
+    assert RESULT_LABEL not in written, "the build ended before the press"
+    stopped(page, LENGTH_PROMPT + "43\nj^C", written)
 
 
 # A page that shows palindrome.html in a frame that may run scripts but not
@@ -398,6 +623,21 @@ def test_an_enter_that_commits_a_word_sends_nothing(page, touch_screen, recorded
     keyboard_enter(page)
     assert page.field() == ""
     assert bytes(page.js("window.posted")) == b"12\n"
+
+
+@IN_CHROMIUM
+def test_a_tap_on_abbrechen_stops_the_program_and_leaves_the_keys_in_the_field(page, touch_screen):
+    # Where the on-screen keyboard has no Ctrl, the button stops the
+    # program, and the field keeps the keys, and with them the keyboard.
+    page.open(clock=STOPPED)
+    page.js(COUNT_ENDED_WORKERS)
+    page.settled()
+    page.type("12")
+    x, y = page.js(f"(() => {{ const box = {button('stop')}.getBoundingClientRect();"
+                   f" return [box.left + box.width / 2, box.top + box.height / 2]; }})()")
+    written = page.stdout()
+    page.engine.tap(x, y)
+    stopped(page, LENGTH_PROMPT + "12^C", written)
 
 
 @IN_CHROMIUM

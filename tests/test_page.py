@@ -22,6 +22,7 @@ from harness import (
     REPEAT_QUESTION,
     RESULT_LABEL,
     SOURCE_DIR,
+    STEPPING,
     STOPPED,
     TITLE,
     palindromes,
@@ -29,6 +30,7 @@ from harness import (
     session_input,
 )
 from pages import (  # noqa: F401 (fixtures)
+    FIELD_IN_VIEW,
     IN_CHROMIUM,
     LOG,
     NARROWEST,
@@ -42,6 +44,7 @@ from pages import (  # noqa: F401 (fixtures)
     part,
     screen,
     served,
+    source_lines,
 )
 
 # The words of the program's texts that the log shows wrapped inside
@@ -156,6 +159,58 @@ def test_beside_the_console_the_source_follows_the_mark_unless_scrolled_away(pag
         assert page.js(f"{part('source')}.scrollTop") == 0, "the view jumped back to the mark"
 
 
+# Whether a part of the page stands inside what is visible of it, all of
+# it, and nothing covers its middle.
+IN_SIGHT = """((part) => {
+    const box = part.getBoundingClientRect();
+    const view = window.visualViewport;
+    return box.height > 0 && box.top >= view.offsetTop - 1 && box.bottom <= view.offsetTop + view.height + 1
+        && part.contains(document.elementFromPoint((box.left + box.right) / 2, (box.top + box.bottom) / 2));
+})"""
+STRIP = f"{part('strip')}"
+
+
+@pytest.mark.parametrize("device", ["phone", "tablet"])
+def test_the_strip_shows_a_build_in_sight_and_opens_the_source_at_the_mark(page, device):
+    # A learner who types 43 sees, without scrolling, the field, the line
+    # the program stands on and its table; a tap on the strip shows that
+    # line in the source.  (The clock stops after a few reads, so that the
+    # build stays where it is; lengths refused before it make the log
+    # longer than the screen.)
+    width, height = {"phone": (PHONE_WIDTH, 740), "tablet": (820, 1180)}[device]
+    with screen(page, width, height, touch=True):
+        page.open(clock=STEPPING + (8,))
+        page.type("x\n" * 12 + "43\n")
+        page.where({"strong": source_lines("draw_digit", "std::srand(")})
+        page.js(TWO_FRAMES)
+        for shown in (".kette", ".code", "ol"):
+            assert page.js(f"{IN_SIGHT}({STRIP}.querySelector({json.dumps(shown)}))"), f"the strip's {shown} is out of sight"
+        assert page.js(FIELD_IN_VIEW), "the field is out of sight"
+        page.engine.click("#stand button")
+        page.until(f"!{part('source')}.hidden", timeout=2, what="the source shown")
+        assert page.expanded("source")
+        page.until(f"{MARK_IN_VIEW} && {IN_SIGHT}({part('source')}.querySelector('.zeile.hier'))", timeout=2,
+                   what="the mark in sight")
+
+
+def test_below_the_console_the_source_follows_the_mark_and_the_page_stays_with_the_field(page):
+    # On a tablet held upright the source stands below the console and
+    # scrolls on its own: it follows the mark from read_length to
+    # wants_another, while the page keeps the field in sight.
+    with screen(page, 820, 1180, touch=True):
+        page.open()
+        page.press("source")
+        page.until(MARK_IN_VIEW, timeout=2, what="the mark in view")
+        assert page.js(f"{part('source')}.getBoundingClientRect().top > {part('console')}.getBoundingClientRect().bottom")
+        page.type("5\n")
+        page.shows(REPEAT_QUESTION)
+        page.settled()
+        assert page.marked() == ["wants_another"]
+        assert page.js(f"{MARK_IN_VIEW} && {IN_SIGHT}({part('source')}.querySelector('.zeile.hier'))"), \
+            "the view did not follow the mark"
+        assert page.js(FIELD_IN_VIEW), "following the mark took the page away from the field"
+
+
 # The help line of a device that has keys, and of one that has a touch
 # screen alone.
 HELP = "document.querySelector('header').innerText"
@@ -163,7 +218,7 @@ HELP = "document.querySelector('header').innerText"
 
 def test_help_on_a_desktop_names_its_keys(page):
     page.open(clock=STOPPED)
-    assert "Strg+D" in page.js(HELP)
+    assert "Strg+D" in page.js(HELP) and "Strg+C" in page.js(HELP)
     assert "Bildschirmtastatur" not in page.js(HELP)
 
 
@@ -247,6 +302,39 @@ def test_every_layout_fits_its_screen_with_targets_for_a_finger(page, width, hei
             .filter(([, box]) => box.width < 44 - 0.5 || box.height < 44 - 0.5)
             .map(([id, box]) => `${id} ${Math.round(box.width)} x ${Math.round(box.height)}`)""")
         assert small == [], f"targets too small for a finger: {small}"
+
+
+# Where the button Abbrechen stands, and the state line beside it, as
+# [left, top, right, bottom] in CSS px of the viewport; whether it is
+# what a finger there would press.
+STOP_BUTTON = f"""(() => {{
+    const box = (part) => {{ const got = part.getBoundingClientRect(); return [got.left, got.top, got.right, got.bottom]; }};
+    const stop = {button('stop')}.getBoundingClientRect();
+    const pressed = document.elementFromPoint(stop.left + stop.width / 2, stop.top + stop.height / 2);
+    return {{button: box({button('stop')}), state: box({STATE}), pressed: pressed === {button('stop')}}};
+}})()"""
+
+
+@pytest.mark.parametrize("width, height, touch", LAYOUTS.values(), ids=LAYOUTS.keys())
+def test_abbrechen_stands_by_the_state_line_with_a_target_for_a_finger(page, width, height, touch):
+    # On every screen, a touch screen's too, whose keyboard has no Ctrl:
+    # while the program runs, in sight beside the state line below the
+    # console, a finger's 44 x 44 CSS px at least, and nothing over it; a
+    # long session keeps it in sight.  Gone once the program has ended.
+    with screen(page, width, height, touch):
+        page.open()
+        page.type(session_input([43] * 12).removesuffix("n\n\n"))
+        page.shows(REPEAT_QUESTION)
+        page.settled()
+        assert page.js("document.documentElement.scrollHeight > innerHeight"), "the log fits the screen"
+        where = page.js(STOP_BUTTON)
+        (left, top, right, bottom), (_, state_top, state_right, state_bottom) = where["button"], where["state"]
+        assert right - left >= 44 - 0.5 and bottom - top >= 44 - 0.5, f"the button is {where['button']}"
+        assert 0 <= top and bottom <= page.js("innerHeight") and where["pressed"], f"the button is not in sight: {where}"
+        assert left >= state_right - 1 and top < state_bottom and bottom > state_top, f"the button is not beside the state line: {where}"
+        page.type("n\n\n")
+        assert page.ends() == 0
+        assert page.js(f"{button('stop')}.getClientRects().length") == 0, "the button stays after the end"
 
 
 def test_the_type_grows_with_the_window_for_the_back_row(page):

@@ -2,7 +2,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { CTRL_Z, insertLines, leaving } from "../../web/page/lines.js";
+import { CTRL_Z, insertLines, interrupted, leaving } from "../../web/page/lines.js";
 
 // The field's value, its selection, the text put over it, and the lines
 // sent with what stays in the field (| is the caret).
@@ -40,5 +40,19 @@ const LINES = {
 for (const [name, [line, ending, shown, text, ends]] of Object.entries(LINES)) {
   test(`a line leaving the field: ${name}`, () => {
     assert.deepEqual(leaving(line, ending), { shown, text, ends });
+  });
+}
+
+// A line cut short by Ctrl-C, and what the console shows of it, as a
+// terminal echoes it.
+const INTERRUPTED = {
+  "an empty line": ["", "^C"],
+  "a line being typed": ["12", "12^C"],
+  "a Ctrl-Z, shown as a terminal shows it": ["5" + CTRL_Z + "j" + CTRL_Z, "5^Zj^Z^C"],
+};
+
+for (const [name, [line, shown]] of Object.entries(INTERRUPTED)) {
+  test(`a line cut short by Ctrl-C: ${name}`, () => {
+    assert.equal(interrupted(line), shown);
   });
 }

@@ -62,13 +62,14 @@ test("a run: its output, its reads, where it stands and its end", () => {
   worker.says(Messages.running());
   assert.equal(program.life, "running");
   worker.says(Messages.output(new Uint8Array([65]), 1));
-  worker.says(Messages.at("read_length"));
+  const chain = [{ name: "main", lines: [165] }, { name: "read_length", lines: [80] }];
+  worker.says(Messages.at(chain, [0, 4, 0], 1767225611));
   worker.says(Messages.waiting(0));
   worker.says(Messages.exit(0));
   assert.equal(program.life, "ended");
   assert.ok(worker.ended);
-  assert.deepEqual(told, [["output", new Uint8Array([65]), 1], ["at", "read_length"], ["waiting", true],
-    ["exit", 0]]);
+  assert.deepEqual(told, [["output", new Uint8Array([65]), 1],
+    ["at", { chain, table: [0, 4, 0], second: 1767225611 }], ["waiting", true], ["exit", 0]]);
 });
 
 test("what is typed and the end of input go to the worker in their order", () => {
@@ -134,6 +135,46 @@ test("a new start ends the last worker, and nothing of it counts any more", () =
   second.says(Messages.running());
   second.says(Messages.exit(0));
   assert.deepEqual(told, [["exit", 0]]);
+});
+
+// Ctrl-C, before the runtime is up and once it runs: the worker is ended,
+// nothing it still says counts, nothing more reaches it, and no callback
+// tells of the end; a new start runs as ever.
+for (const [name, up] of [["starting", false], ["running", true]]) {
+  test(`stop ends a program that is ${name}, silently`, () => {
+    const { program, told, worker } = started();
+    if (up) {
+      worker.says(Messages.running());
+    }
+    assert.equal(program.life, name);
+    program.stop();
+    assert.equal(program.life, "ended");
+    assert.ok(worker.ended);
+    worker.says(Messages.output(new Uint8Array([67]), 1));
+    worker.says(Messages.exit(0));
+    worker.fails("late");
+    program.send("5\n");
+    program.end();
+    assert.deepEqual(told, []);
+    assert.deepEqual(worker.posted, []);
+    program.start();
+    const again = workers[1];
+    again.says(Messages.running());
+    again.says(Messages.exit(0));
+    assert.deepEqual(told, [["exit", 0]]);
+  });
+}
+
+test("stop leaves a program that has ended or could not start as it is", () => {
+  const { program: ended, worker } = started();
+  worker.says(Messages.running());
+  worker.says(Messages.exit(0));
+  ended.stop();
+  assert.equal(ended.life, "ended");
+  const { program: failed, told } = started("forbidden");
+  failed.stop();
+  assert.equal(failed.life, "failed");
+  assert.deepEqual(told, [["cannotStart", "refused"]]);
 });
 
 test("a message the page does not know is a fault, not ignored", () => {

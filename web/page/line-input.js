@@ -2,17 +2,19 @@
 // where the browser does all the editing, whatever the device types with
 // (keys, an on-screen keyboard, dictation, handwriting or paste).  Every
 // Enter a keyboard gives sends the field's line, once; Ctrl-D and Ctrl-Z
-// end the input as on a console; Up and Down recall the lines sent.  It
+// end the input as on a console; Ctrl-C stops the program, unless
+// something is selected to copy; Up and Down recall the lines sent.  It
 // talks to the program only through the callbacks it is given:
 //   write(text)  shows a line sent in the console,
 //   send(text)   gives the program what was typed,
 //   end()        gives it the end of input,
+//   interrupt()  stops the program, at Ctrl-C,
 //   closed()     is told of an Enter while the field is closed.
 
 import { createHistory } from "./history.js";
-import { CTRL_Z, insertLines, leaving } from "./lines.js";
+import { CTRL_Z, insertLines, interrupted, leaving } from "./lines.js";
 
-export function createLineInput(field, { write, send, end, closed }) {
+export function createLineInput(field, { write, send, end, interrupt, closed }) {
   const history = createHistory();
 
   // The field grows with its text, as a console's line does.
@@ -65,6 +67,23 @@ export function createLineInput(field, { write, send, end, closed }) {
     }
   }
 
+  // Ctrl-C copies what is selected, in the field or anywhere on the page,
+  // as it does everywhere: a learner copying a palindrome must not stop
+  // the program.  With nothing selected it stops it, as in a console,
+  // which shows the line cut short with ^C; the line reaches neither the
+  // program nor the history.  The page's selection counts by its text:
+  // Firefox keeps one round the field, of no text, once it is clicked.
+  function somethingSelected() {
+    return field.selectionStart !== field.selectionEnd || field.ownerDocument.getSelection().toString() !== "";
+  }
+
+  function cutShort() {
+    const line = field.value;
+    setField("");
+    write(interrupted(line));
+    interrupt();
+  }
+
   function insert(text) {
     const { lines, rest, caret } = insertLines(field.value, field.selectionStart, field.selectionEnd, text);
     for (const line of lines) {
@@ -108,7 +127,15 @@ export function createLineInput(field, { write, send, end, closed }) {
     // AltGr is Ctrl and Alt together, and types characters.
     const ctrl = event.ctrlKey && !event.altKey && !event.metaKey && !event.shiftKey;
     const key = event.key.length === 1 ? event.key.toLowerCase() : event.key;
-    if (ctrl && key === "d") {
+    // C by the key's place where the layout gives it no Latin letter
+    // (Cyrillic, Greek), as browsers take Ctrl-C there to copy.
+    const c = key === "c" || (!/^[a-z]$/.test(key) && event.code === "KeyC");
+    if (ctrl && c) {
+      if (field.readOnly || somethingSelected()) {
+        return;
+      }
+      cutShort();
+    } else if (ctrl && key === "d") {
       if (!field.readOnly) {
         ctrlD();
       }
@@ -161,6 +188,13 @@ export function createLineInput(field, { write, send, end, closed }) {
     // Enter.
     close() {
       field.readOnly = true;
+    },
+    // What Ctrl-C with nothing selected does, for a button that stands in
+    // for it where there is no Ctrl key.
+    ctrlC() {
+      if (!field.readOnly) {
+        cutShort();
+      }
     },
   };
 }

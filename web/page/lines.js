@@ -1,5 +1,6 @@
 // What the field's text means as input, apart from the field: the lines
-// that text of several lines makes, and what a line sent is.
+// that text of several lines makes, what a line sent is, and what the
+// console shows of one that Ctrl-C cut short.
 
 // Ctrl-Z's place in the field until Enter: the end of input, as a Windows
 // console reads it.
@@ -26,4 +27,10 @@ export function leaving(line, ending) {
     return { shown: line + ending, text: line + ending, ends: false };
   }
   return { shown: line.slice(0, ctrlZ) + "^Z\n", text: line.slice(0, ctrlZ), ends: true };
+}
+
+// What the console shows of a line that Ctrl-C cut short, as a terminal
+// echoes it: the line as typed, a Ctrl-Z in it as ^Z, then ^C.
+export function interrupted(line) {
+  return line.split(CTRL_Z).join("^Z") + "^C";
 }

@@ -3,9 +3,10 @@
 // into a native text field behind it.  This joins the page's parts: the
 // program in its worker, the line input, the log, the state line, the
 // errors, the panels, the source view's mark, saving, the type's size and
-// where the keys go.  The build puts the program's JavaScript into the
-// page as text (#programm), which only its worker parses, and its own
-// functions by their index in its WebAssembly (#funktionen).
+// where the keys go, and the strip that shows the program at work.  The
+// build puts the program's JavaScript into the page as text (#programm),
+// which only its worker parses, and its map, which tells where it stands
+// (#karte).
 
 import { createLog, latin1 } from "./console-log.js";
 import { createErrors } from "./errors.js";
@@ -17,6 +18,7 @@ import { createPanels } from "./panels.js";
 import { createProgram } from "./program.js";
 import { save } from "./saving.js";
 import { createStateLine } from "./state-line.js";
+import { createStrip } from "./strip.js";
 import { createTypeSize } from "./type-size.js";
 
 const element = (id) => document.getElementById(id);
@@ -24,6 +26,7 @@ const field = element("eingabe");
 const endNotice = element("ende");
 const errorBox = element("fehler");
 const sourceView = element("quelltext");
+const stopButton = element("abbrechen");
 
 // What the program wrote, byte for byte (as latin-1 strings), and how it
 // ended: what the page's elements cannot tell.
@@ -62,12 +65,17 @@ const log = createLog(element("ausgabe"), () =>
   program.life === "starting" || program.life === "running" ? field : errorBox.hidden ? endNotice : errorBox);
 const stateLine = createStateLine(element("zustand"), element("ansage"));
 const marker = createMarker(sourceView);
+// A press on the strip opens the source at the mark.
+const strip = createStrip(element("stand"), sourceView, () => {
+  panels.open(sourceView);
+  marker.show();
+});
 
 // The clock is only set when the address asks for it: a test's control.
 const clock = new URLSearchParams(location.search).get("clock");
-const functions = JSON.parse(element("funktionen").textContent);
+const map = JSON.parse(element("karte").textContent);
 const workerSource = URL.createObjectURL(new Blob(
-  ["var Module = " + JSON.stringify({ functions, clock }) + ";\n", element("programm").textContent],
+  ["var Module = " + JSON.stringify({ map, clock }) + ";\n", element("programm").textContent],
   { type: "text/javascript" }));
 
 const program = createProgram(workerSource, {
@@ -81,7 +89,10 @@ const program = createProgram(workerSource, {
     log.write(text);
   },
   waiting: stateLine.set,
-  at: marker.mark,
+  at(where) {
+    marker.mark(where.chain);
+    strip.show(where);
+  },
   exit(status) {
     state.status = status;
     ended(status === 0
@@ -103,14 +114,17 @@ const input = createLineInput(field, {
   write: log.write,
   send: program.send,
   end: program.end,
+  interrupt: stop,
   closed: restart,
 });
 
 // Nothing more comes from the program, and nothing typed would reach it.
 function closed() {
   input.close();
+  stopButton.hidden = true;
   stateLine.hide();
   marker.mark(null);
+  strip.hide();
 }
 
 function ended(text) {
@@ -118,6 +132,15 @@ function ended(text) {
   element("ende-text").textContent = text;
   endNotice.hidden = false;
   log.keepInView();
+}
+
+// Ctrl-C, or the button "Abbrechen": the program ends where it stands,
+// and the notice says that the learner stopped it, not a fault.
+function stop() {
+  if (program.life === "starting" || program.life === "running") {
+    program.stop();
+    ended("Du hast das Programm abgebrochen.");
+  }
 }
 
 // Once the program has ended, Enter or the button starts it again; one
@@ -142,11 +165,20 @@ function start() {
   }
   input.open();
   stateLine.start();
+  stopButton.hidden = false;
   field.focus();
   program.start();
 }
 
 element("neustart").addEventListener("click", restart);
+// "Abbrechen" does what Ctrl-C does, also on a tablet's keyboard, which
+// has no Ctrl.  A press leaves the keys in the field, and gives them back
+// to it after a Tab took them: Enter then starts the program again.
+stopButton.addEventListener("mousedown", (event) => event.preventDefault());
+stopButton.addEventListener("click", () => {
+  input.ctrlC();
+  field.focus();
+});
 
 // A press of a button above the console leaves the keys where they were,
 // in the field.
@@ -174,5 +206,10 @@ document.querySelector("main").addEventListener("click", (event) => {
   field.focus();
 });
 keepTheFieldAboveTheKeyboard(field, log.keepInView);
+// The field is kept in view above the bar at the bottom of the window,
+// however tall the strip makes it.
+new ResizeObserver(() => {
+  document.documentElement.style.setProperty("--fuss", element("lauf").offsetHeight + "px");
+}).observe(element("lauf"));
 
 start();

@@ -1,10 +1,15 @@
-// Where the program stands: the lines of the function it is in, marked in
-// the source view for as long as it runs.  Where the view scrolls of its
-// own (beside the console), the mark is followed while it is in sight: a
-// teacher who has scrolled elsewhere stays there.
+// Where the program stands, in the source view, for as long as it runs:
+// the line it stands on, marked strongly and as the current step for a
+// screen reader, and the lines where its callers wait for it, more
+// faintly.  A function whose line is not known is marked whole.  The view
+// follows the mark while the mark is in sight: a teacher who has scrolled
+// elsewhere stays there.  It scrolls on its own, beside the console or
+// below it, so that following never moves the page away from the field.
 
 export function createMarker(view) {
-  // The view, if it scrolls, and where the mark stands in it.
+  const lines = view.querySelectorAll(".zeile");
+
+  // Where the mark stands in the view, if the view scrolls.
   function markInView() {
     const marked = view.querySelectorAll(".zeile.hier");
     if (view.hidden || marked.length === 0 || view.scrollHeight <= view.clientHeight) {
@@ -31,23 +36,44 @@ export function createMarker(view) {
     }
   }
 
+  function linesOf({ name, lines: numbers }) {
+    return numbers.length > 0
+      ? numbers.map((number) => lines[number - 1]).filter(Boolean)
+      : [...view.querySelectorAll(`.zeile[data-funktion="${name}"]`)];
+  }
+
   return {
-    // The function name, or null: no mark.
-    mark(name) {
+    // The program's own functions on the stack, outermost first, each
+    // with its lines ({name, lines}); none: no mark.
+    mark(chain) {
       const followed = inSight();
-      for (const line of view.querySelectorAll(".zeile.hier")) {
-        line.classList.remove("hier");
+      for (const line of view.querySelectorAll(".zeile.hier, .zeile.aufruf")) {
+        line.classList.remove("hier", "aufruf");
+        line.removeAttribute("aria-current");
       }
-      if (name) {
-        for (const line of view.querySelectorAll(`.zeile[data-funktion="${name}"]`)) {
-          line.classList.add("hier");
+      (chain || []).forEach((frame, at) => {
+        const innermost = at === chain.length - 1;
+        const marked = linesOf(frame);
+        for (const line of marked) {
+          line.classList.add(innermost ? "hier" : "aufruf");
         }
-      }
+        if (innermost && marked.length > 0) {
+          marked[0].setAttribute("aria-current", "step");
+        }
+      });
       if (followed) {
         bringIntoView();
       }
     },
     // The view has just been shown: the mark in sight.
     bringIntoView,
+    // Asked for: the mark in sight, in the view and on the page.
+    show() {
+      bringIntoView();
+      const marked = view.querySelector(".zeile.hier");
+      if (marked !== null) {
+        marked.scrollIntoView({ block: "nearest" });
+      }
+    },
   };
 }

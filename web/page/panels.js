@@ -61,6 +61,12 @@ export function createPanels(pairs, body, shown) {
   });
 
   return {
+    // Shows a panel, if it is not shown.
+    open(view) {
+      if (current !== view) {
+        show(view);
+      }
+    },
     // Hides the panel that is shown, if any.
     close() {
       if (current !== null) {

@@ -6,7 +6,9 @@
 //   output(bytes, fd)   what the program wrote to fd 1 or 2,
 //   waiting(waits)      whether it waits for the learner (true), or works
 //                       or has more input on its way (false),
-//   at(name)            the innermost of its own functions it stands in,
+//   at(where)           where it stands: {chain, table, second} (its own
+//                       functions with their lines, its table, the second
+//                       it last read),
 //   exit(status)        it ended by itself,
 //   crashed(reason)     it ended by a fault,
 //   cannotStart(reason) it could not start here.
@@ -30,7 +32,7 @@ export function createProgram(source, { output, waiting, at, exit, crashed, cann
     waiting(false);
   }
 
-  function stop(how) {
+  function endWorker(how) {
     if (worker !== null) {
       worker.terminate();
       worker = null;
@@ -39,14 +41,14 @@ export function createProgram(source, { output, waiting, at, exit, crashed, cann
   }
 
   function start() {
-    stop("starting");
+    endWorker("starting");
     posted = 0;
     let current;
     try {
       current = new Worker(source);
     } catch (error) {
       // WebKit refuses a worker that the page's host forbids at once.
-      stop("failed");
+      endWorker("failed");
       cannotStart(error.message);
       return;
     }
@@ -67,10 +69,10 @@ export function createProgram(source, { output, waiting, at, exit, crashed, cann
           waiting(message.received === posted);
           break;
         case Messages.AT:
-          at(message.name);
+          at({ chain: message.chain, table: message.table, second: message.second });
           break;
         case Messages.EXIT:
-          stop("ended");
+          endWorker("ended");
           exit(message.status);
           break;
         default:
@@ -86,10 +88,10 @@ export function createProgram(source, { output, waiting, at, exit, crashed, cann
         return;
       }
       if (life === "starting") {
-        stop("failed");
+        endWorker("failed");
         cannotStart(event.message);
       } else {
-        stop("ended");
+        endWorker("ended");
         crashed(event.message);
       }
     };
@@ -99,6 +101,14 @@ export function createProgram(source, { output, waiting, at, exit, crashed, cann
     start,
     get life() {
       return life;
+    },
+    // Ctrl-C: a program that starts or runs ends at once, wherever it
+    // stands, as a console's does.  No callback tells of it: the page
+    // that stopped it knows.
+    stop() {
+      if (life === "starting" || life === "running") {
+        endWorker("ended");
+      }
     },
     // What was typed, as text, and the end of input, in their order.
     send(text) {
