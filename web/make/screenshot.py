@@ -1,9 +1,11 @@
 """Makes the README's pictures of the page, one a screen a class meets it
 on: palindrome.html in headless Chromium, driven as the tests drive it
 (tests/pages.py), on a projector's full HD with the source beside the
-console, and on a tablet's and a phone's touch screens.  A session is
-typed on the tests' stepping clock, so that the pictures show the same
-digits every time; each stops where the program asks whether to go on.
+console, and on a tablet's and a phone's touch screens.  What is typed
+goes on the tests' stepping clock, so that the pictures show the same
+digits every time.  The tablet's stops where the program asks whether to
+go on; the projector's and the phone's show a build of 43 digits with
+its table half full, held there by a clock that stops.
 
   PYTHONPATH=tests /usr/bin/python3 web/make/screenshot.py PAGE FOLDER
 
@@ -16,31 +18,43 @@ import sys
 from pathlib import Path
 
 import browsers
-from pages import BUTTONS, TWO_FRAMES, Page
+from harness import STEPPING
+from pages import BUTTONS, STATE, TWO_FRAMES, Page
 
 # Each picture's name, the screen in CSS px, whether it is a touch screen
-# (with twice as many device pixels), and the panel shown.
+# (with twice as many device pixels), the panel shown, and whether it
+# shows a build.
 SCREENS = {
-    "page-projector.png": (1920, 1080, False, "source"),
-    "page-tablet.png": (820, 1180, True, None),
-    "page-phone.png": (360, 740, True, None),
+    "page-projector.png": (1920, 1080, False, "source", True),
+    "page-tablet.png": (820, 1180, True, None, False),
+    "page-phone.png": (360, 740, True, None, True),
 }
+# A session, and a build that the clock stops after so many reads: the
+# seed and about ten of the 21 digits.
+SESSION = ["5\n", "j\n12\n"]
+BUILD = "43\n"
+HALF_FULL = 11
 
 
 def main():
     page_file, folder = sys.argv[1:]
     engine = browsers.Chromium()
     try:
-        for name, (width, height, touch, panel) in SCREENS.items():
+        for name, (width, height, touch, panel, build) in SCREENS.items():
             engine.emulate(width, height, touch)
             page = Page(engine)
-            page.open(url=Path(page_file).resolve().as_uri())
-            for lines in ["5\n", "j\n12\n"]:
-                page.type(lines)
-                page.settled()
+            page.open(clock=STEPPING + (HALF_FULL,) if build else STEPPING,
+                      url=Path(page_file).resolve().as_uri())
             if panel:
                 engine.click("#" + BUTTONS[panel])
-                page.until("document.querySelector('.zeile.hier')", what="the mark")
+            if build:
+                page.type(BUILD)
+                page.where({"second": str(STEPPING[0] + STEPPING[1] * HALF_FULL)})
+                page.until(f"{STATE}.textContent.startsWith('Das Programm rechnet seit')", what="the build's time")
+            else:
+                for lines in SESSION:
+                    page.type(lines)
+                    page.settled()
             page.js(TWO_FRAMES)
             shot = engine.cdp("Page.captureScreenshot", format="png")["data"]
             (Path(folder) / name).write_bytes(base64.b64decode(shot))
