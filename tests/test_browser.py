@@ -298,7 +298,7 @@ def test_page_answers_keys_while_the_longest_palindrome_builds(page):
     # soon they show is the benchmark's to measure).
     page.open(clock=None)
     page.type("43\n")
-    page.until(f"{MARKED}.includes('draw_digit')", what="the build under way")
+    page.until(f"{part('strip')}.textContent.includes('draw_digit')", what="the build under way")
     for key in "jn":
         page.type(key)
         page.until(f"{FIELD}.value === '{key}'", timeout=5, what=f"{key!r} in the field")
@@ -530,6 +530,7 @@ def test_the_page_shows_the_line_and_the_calls_where_the_program_stands(page, st
     typed, chain = STANDS[stands]
     reads = 8
     page.open(clock=STEPPING + (reads,))
+    page.press("source")
     for text in typed:
         page.type(text)
     expected = [(function, source_lines(function, text)) for function, text, *_ in chain]

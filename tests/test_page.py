@@ -181,7 +181,7 @@ def test_the_strip_shows_a_build_in_sight_and_opens_the_source_at_the_mark(page,
     with screen(page, width, height, touch=True):
         page.open(clock=STEPPING + (8,))
         page.type("x\n" * 12 + "43\n")
-        page.where({"strong": source_lines("draw_digit", "std::srand(")})
+        page.where({"second": str(STEPPING[0] + STEPPING[1] * 8)})
         page.js(TWO_FRAMES)
         for shown in (".kette", ".code", "ol"):
             assert page.js(f"{IN_SIGHT}({STRIP}.querySelector({json.dumps(shown)}))"), f"the strip's {shown} is out of sight"
@@ -191,6 +191,7 @@ def test_the_strip_shows_a_build_in_sight_and_opens_the_source_at_the_mark(page,
         assert page.expanded("source")
         page.until(f"{MARK_IN_VIEW} && {IN_SIGHT}({part('source')}.querySelector('.zeile.hier'))", timeout=2,
                    what="the mark in sight")
+        assert page.where({})["strong"] == source_lines("draw_digit", "std::srand(")
 
 
 def test_below_the_console_the_source_follows_the_mark_and_the_page_stays_with_the_field(page):

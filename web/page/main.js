@@ -89,10 +89,7 @@ const program = createProgram(workerSource, {
     log.write(text);
   },
   waiting: stateLine.set,
-  at(where) {
-    marker.mark(where.chain);
-    strip.show(where);
-  },
+  at: showWhere,
   exit(status) {
     state.status = status;
     ended(status === 0
@@ -117,6 +114,23 @@ const input = createLineInput(field, {
   interrupt: stop,
   closed: restart,
 });
+
+// Where the program stands, drawn once a frame: it tells the page a few
+// times within a millisecond when a build's second begins.
+let where = null;
+function showWhere(latest) {
+  if (where === null) {
+    requestAnimationFrame(() => {
+      if (where !== null && program.life === "running") {
+        marker.mark(where.chain);
+        strip.show(where);
+        stateLine.refresh();
+      }
+      where = null;
+    });
+  }
+  where = latest;
+}
 
 // Nothing more comes from the program, and nothing typed would reach it.
 function closed() {
@@ -189,7 +203,7 @@ const panels = createPanels(
   [[element("anleitung-knopf"), element("anleitung")], [element("quelltext-knopf"), sourceView]],
   document.body, (view) => {
     if (view === sourceView) {
-      marker.bringIntoView();
+      marker.shown();
     }
   });
 keepKeysForTheField(field, panels.close);

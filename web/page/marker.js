@@ -8,6 +8,7 @@
 
 export function createMarker(view) {
   const lines = view.querySelectorAll(".zeile");
+  let markedChain = "null"; // to mark again only when the chain changes
 
   // Where the mark stands in the view, if the view scrolls.
   function markInView() {
@@ -42,33 +43,51 @@ export function createMarker(view) {
       : [...view.querySelectorAll(`.zeile[data-funktion="${name}"]`)];
   }
 
+  // The chain to mark, kept while the view is hidden: the page hears of
+  // the program a few times a second, and a hidden view need not change.
+  let chain = null;
+
+  function mark() {
+    const key = JSON.stringify(chain);
+    if (view.hidden || key === markedChain) {
+      return;
+    }
+    markedChain = key;
+    const followed = inSight();
+    for (const line of view.querySelectorAll(".zeile.hier, .zeile.aufruf")) {
+      line.classList.remove("hier", "aufruf");
+      line.removeAttribute("aria-current");
+    }
+    (chain || []).forEach((frame, at) => {
+      const innermost = at === chain.length - 1;
+      const marked = linesOf(frame);
+      for (const line of marked) {
+        line.classList.add(innermost ? "hier" : "aufruf");
+      }
+      if (innermost && marked.length > 0) {
+        marked[0].setAttribute("aria-current", "step");
+      }
+    });
+    if (followed) {
+      bringIntoView();
+    }
+  }
+
   return {
     // The program's own functions on the stack, outermost first, each
     // with its lines ({name, lines}); none: no mark.
-    mark(chain) {
-      const followed = inSight();
-      for (const line of view.querySelectorAll(".zeile.hier, .zeile.aufruf")) {
-        line.classList.remove("hier", "aufruf");
-        line.removeAttribute("aria-current");
-      }
-      (chain || []).forEach((frame, at) => {
-        const innermost = at === chain.length - 1;
-        const marked = linesOf(frame);
-        for (const line of marked) {
-          line.classList.add(innermost ? "hier" : "aufruf");
-        }
-        if (innermost && marked.length > 0) {
-          marked[0].setAttribute("aria-current", "step");
-        }
-      });
-      if (followed) {
-        bringIntoView();
-      }
+    mark(stands) {
+      chain = stands || null;
+      mark();
     },
-    // The view has just been shown: the mark in sight.
-    bringIntoView,
+    // The view has just been shown: the mark, and in sight.
+    shown() {
+      mark();
+      bringIntoView();
+    },
     // Asked for: the mark in sight, in the view and on the page.
     show() {
+      mark();
       bringIntoView();
       const marked = view.querySelector(".zeile.hier");
       if (marked !== null) {

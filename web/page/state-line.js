@@ -6,6 +6,7 @@
 // build that takes a while, once, and not of every second.
 
 const SHOW_BUSY_AFTER = 150;
+const TICK_AFTER = 50;
 const WAITS = "Das Programm wartet auf deine Eingabe.";
 const ANNOUNCED = "Das Programm rechnet. Das kann eine Weile dauern.";
 
@@ -23,10 +24,13 @@ export function createStateLine(line, announcer) {
     }
   }
 
+  // (Only what changed: a frame that changes nothing costs nothing.)
   function say(text, waits) {
     line.hidden = false;
     line.classList.toggle("wartet", waits);
-    line.textContent = text;
+    if (line.textContent !== text) {
+      line.textContent = text;
+    }
   }
 
   function draw() {
@@ -49,7 +53,10 @@ export function createStateLine(line, announcer) {
     if (seconds >= 1 && announcer.textContent === "") {
       announcer.textContent = ANNOUNCED;
     }
-    ticking = setTimeout(drawSoon, 1000 - (busy % 1000));
+    // Again just after the clock's next second begins: the strip, which
+    // moves on with the program's clock then, draws this line in its own
+    // frame first (refresh), so that a build redraws once a second.
+    ticking = setTimeout(drawSoon, 1000 - (Date.now() % 1000) + TICK_AFTER);
   }
 
   function set(waits) {
@@ -71,6 +78,12 @@ export function createStateLine(line, announcer) {
       since = Date.now();
       announcer.textContent = "";
       set(false);
+    },
+    // Drawn now, in a frame that draws anyway.
+    refresh() {
+      if (shown) {
+        draw();
+      }
     },
     // Whether it waits for input, or works.
     set(waits) {

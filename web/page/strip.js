@@ -13,10 +13,18 @@ export function createStrip(strip, sourceView, open) {
   const second = strip.querySelector(".sekunde");
   const sourceLines = sourceView.querySelectorAll(".zeile");
   let slots = [];
+  // What is shown, so that a message that changes one part redraws only
+  // that one: the page hears of the program a few times a second.
+  let shownChain = "";
 
   strip.querySelector("button").addEventListener("click", open);
 
   function showChain(chain) {
+    const key = JSON.stringify(chain);
+    if (key === shownChain) {
+      return;
+    }
+    shownChain = key;
     chainLine.replaceChildren();
     chain.forEach(({ name, lines }, at) => {
       if (at > 0) {
@@ -29,7 +37,10 @@ export function createStrip(strip, sourceView, open) {
     });
     const innermost = chain[chain.length - 1];
     const line = innermost && sourceLines[innermost.lines[0] - 1];
-    codeLine.textContent = line ? line.textContent.trim() : "";
+    const code = line ? line.textContent.trim() : "";
+    if (codeLine.textContent !== code) {
+      codeLine.textContent = code;
+    }
   }
 
   function showTable(values) {
@@ -65,7 +76,10 @@ export function createStrip(strip, sourceView, open) {
     show({ chain, table: values, second: read }) {
       showChain(chain);
       showTable(values);
-      second.textContent = read === null ? "–" : String(read);
+      const text = read === null ? "–" : String(read);
+      if (second.textContent !== text) {
+        second.textContent = text;
+      }
       strip.hidden = false;
     },
     hide() {

@@ -11,13 +11,22 @@ mergeInto(LibraryManager.library, {
     guards: null, // the coverage guards, each the step its block last began at
     state: { chain: [], table: [], second: null },
     posted: '',
+    posting: false, // a post is on its way
 
+    // Posted once the program has suspended or given the worker back its
+    // turn: a build's second begins with a few clock reads at once, and
+    // the page needs to hear only where they end.
     post: function() {
-      var text = JSON.stringify(marker.state);
-      if (text !== marker.posted) {
-        marker.posted = text;
-        postMessage(Messages.at(marker.state.chain, marker.state.table, marker.state.second));
-      }
+      if (marker.posting) return;
+      marker.posting = true;
+      setTimeout(function() {
+        marker.posting = false;
+        var text = JSON.stringify(marker.state);
+        if (text !== marker.posted) {
+          marker.posted = text;
+          postMessage(Messages.at(marker.state.chain, marker.state.table, marker.state.second));
+        }
+      });
     },
 
     // The program calls an import, named as the map names it where the
