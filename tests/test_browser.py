@@ -20,6 +20,7 @@ from harness import (
     REPEAT_QUESTION,
     RESULT_LABEL,
     STEPPING,
+    STOPPED,
     TITLE,
     P,
     palindromes,
@@ -508,37 +509,43 @@ def test_the_page_shows_where_the_program_stands(page):
     assert "wartet" not in page.log()
 
 
-# Where the program stands at each of its reads, and in a build whose
-# clock stops after a few reads, so that it redraws a digit for ever: what
-# is typed first, and the program's own functions, outermost first, each
-# with the text of the line or lines it stands on (in a build, build_half
-# stands on the redraw, the second of its lines that call draw_digit).
-# The two reads at the end come from one block of main, which the page
-# cannot tell apart.
+# Where the program stands at each of its reads, and in builds held where
+# they are: by a clock that stands still, which leaves the second digit's
+# first draw waiting for the next second, and by one that stops after a
+# few reads, which leaves a digit redrawn for ever.  The clock, what is
+# typed, and the program's own functions, outermost first, each with the
+# text of the line it stands on (FIRST or SECOND of the lines with that
+# text, else all).  The two reads at the end come from one block of main,
+# which the page cannot tell apart.
+FIRST, SECOND = 0, 1
+HELD = STEPPING + (8,)
+BUILDING = ("main", "build_half(palindrome_length);")
+DRAWING = ("draw_digit", "std::srand(")
 STANDS = {
-    "at the length": ([], [("main", "while (read_length("), ("read_length", "std::cin >> palindrome_length")]),
-    "in a build": (["43\n"], [("main", "build_half(palindrome_length);"),
-                              ("build_half", "half_table[i] = draw_digit();", "the redraw"),
-                              ("draw_digit", "std::srand(")]),
-    "at the answer": (["5\n"], [("main", "if (!wants_another())"), ("wants_another", "std::cin >> answer")]),
-    "at the last keys": (["5\n", "n\n"], [("main", "std::getchar();")]),
+    "at the length": (HELD, "", [("main", "while (read_length("), ("read_length", "std::cin >> palindrome_length")]),
+    "at a first draw": (STOPPED, "43\n", [BUILDING, ("build_half", "half_table[i] = draw_digit();", FIRST), DRAWING]),
+    "at a redraw": (HELD, "43\n", [BUILDING, ("build_half", "half_table[i] = draw_digit();", SECOND), DRAWING]),
+    "at the answer": (HELD, "5\n", [("main", "if (!wants_another())"), ("wants_another", "std::cin >> answer")]),
+    "at the last keys": (HELD, "5\nn\n", [("main", "std::getchar();")]),
 }
 
 
-@pytest.mark.parametrize("stands", STANDS)
-def test_the_page_shows_the_line_and_the_calls_where_the_program_stands(page, stands):
-    typed, chain = STANDS[stands]
-    reads = 8
-    page.open(clock=STEPPING + (reads,))
+@pytest.mark.parametrize("clock, typed, chain", STANDS.values(), ids=STANDS.keys())
+def test_the_page_shows_the_line_and_the_calls_where_the_program_stands(page, clock, typed, chain):
+    page.open(clock=clock)
     page.press("source")
-    for text in typed:
-        page.type(text)
-    expected = [(function, source_lines(function, text)) for function, text, *_ in chain]
-    if stands == "in a build":
-        # The redraw is the second call of draw_digit in build_half.
-        expected[1] = ("build_half", expected[1][1][1:])
+    page.type(typed)
+    expected = []
+    for function, text, *which in chain:
+        lines = source_lines(function, text)
+        expected.append((function, [lines[which[0]]] if which else lines))
     innermost = expected[-1][1]
-    where = page.where({"strong": innermost, "faint": sorted(line for _, lines in expected[:-1] for line in lines)})
+    shows = {"strong": innermost, "faint": sorted(line for _, lines in expected[:-1] for line in lines)}
+    building = "43" in typed
+    if building:
+        # The second the program read last, where the clock stands.
+        shows["second"] = str(clock[0] + clock[1] * (clock[2] if len(clock) > 2 else 0))
+    where = page.where(shows)
     # Told to a screen reader as the current step.
     assert where["current"] == innermost[:1]
     # The strip below the console names them all, with the innermost
@@ -547,10 +554,8 @@ def test_the_page_shows_the_line_and_the_calls_where_the_program_stands(page, st
     assert where["chain"] == " › ".join(f"{function}, Zeile {' oder '.join(map(str, numbers))}"
                                         for function, numbers in expected)
     assert where["code"] == SOURCE[innermost[0] - 1].strip()
-    if stands == "in a build":
-        # The second the program read last, where the clock stopped.
-        assert where["second"] == str(STEPPING[0] + STEPPING[1] * reads)
-        assert RESULT_LABEL not in page.stdout()
+    if building:
+        assert RESULT_LABEL not in page.stdout(), "the build ended"
 
 
 def test_the_table_is_the_programs_own_and_keeps_what_a_longer_palindrome_left(page):

@@ -217,9 +217,10 @@ def stopped(page, shown, written):
     the line cut short ends the log, shown, and the notice says that the
     learner stopped it; the program wrote nothing after what it had
     written, its worker is ended, without an exit status, the state line,
-    the source's mark and the button are gone, and the field is empty,
-    closed and has the keys.  Then Enter starts a fresh run below the
-    last, which runs to its end."""
+    the source's mark, the strip and the button are gone, and the field is
+    empty, closed and has the keys.  Then Enter starts a fresh run below
+    the last, whose strip shows its own memory, nothing in it changed yet,
+    and which runs to its end."""
     page.until(f"!{part('end')}.hidden", what="the end notice")
     assert page.log().endswith(shown), f"the log ends {page.log()[-40:]!r}"
     assert page.stdout() == written
@@ -227,12 +228,14 @@ def stopped(page, shown, written):
     assert page.js("window.workersEnded") == 1, "the program's worker was not ended"
     assert (page.status(), page.state(), page.marked()) == (None, None, [])
     assert not page.js(SHOWN.format(button("stop"))), "the button Abbrechen stays"
+    assert not page.shown("strip"), "the strip stays"
     assert (page.field(), page.js(f"{FIELD}.readOnly"), page.field_has_focus()) == ("", True, True)
     page.type("\n")
     page.shows(TITLE + LENGTH_PROMPT)
     assert page.stdout() == TITLE + LENGTH_PROMPT
     assert page.log().endswith(shown + "\n\n" + TITLE + LENGTH_PROMPT)
     assert page.js(SHOWN.format(button("stop")))
+    page.where({"shown": True, "table": ["0"] * 21, "changed": []})
     page.type("2\nn\n\n")
     assert page.ends() == 0
 

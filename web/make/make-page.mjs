@@ -1,9 +1,10 @@
 // Builds palindrome.html, one file that needs nothing beside it: the page
 // template filled with its style and script (as esbuild joined and
 // minified them), the program's JavaScript (as text, which only the
-// page's worker parses) with its map (program-map.py), the source view that highlight.py made, the learners' guide
-// (guide.mjs), the licence and notices, and the icon.  Every input is
-// named on the command line (web/CMakeLists.txt, which lists them once):
+// page's worker parses) with its map (program-map.py), the source view
+// that highlight.py made, the learners' guide (guide.mjs), the licence
+// and notices, and the icon.  Every input is named on the command line
+// (web/CMakeLists.txt, which lists them once):
 //
 //   node make-page.mjs --template page.html --style page.min.css
 //        --script page.min.js --icon icon.png --program palindrome.min.js

@@ -23,12 +23,17 @@ does.  The page's own link, without -g, keeps no line table.
 
   python3 program-map.py --objdump TOOL --cxxfilt TOOL --dwarfdump TOOL
           --object palindrome.cpp.o --symbols palindrome.js.symbols
-          --layout palindrome-layout.wasm --source-view palindrome.cpp.json
-          --out map.json
+          --layout palindrome-layout.debug.wasm --source palindrome.cpp
+          --source-view palindrome.cpp.json --out map.json
+
+A map that would mark less than it should fails the build instead: no
+guards, a guard without its address, guards not in one array, or a call
+from one of the program's own functions to another without a line.
 """
 
 import argparse
 import json
+import os
 import re
 import subprocess
 import sys
@@ -80,6 +85,8 @@ def blocks(objdump, obj, source):
         found = SYMBOL.match(line)
         if found:
             guards_at[found[2]] = int(found[1], 16)
+    if not guards_at:
+        sys.exit(f"program-map: {obj} has no coverage guards")
     first = min(guards_at.values())
     found_guards = {}
     function = None
@@ -92,17 +99,27 @@ def blocks(objdump, obj, source):
             function, line_number, block = found[1], None, None
         elif found := LINE.match(text):
             # Lines of a header inlined here say nothing of the program's.
-            line_number = int(found[2]) if found[1] == source else None
+            line_number = int(found[2]) if same_file(found[1], source) else None
         elif found := GUARD.search(text):
             pending = guards_at[found[1]] + int(found[2])
         elif found := CALL.search(text):
             if found[1] == "__sanitizer_cov_trace_pc_guard":
+                if pending is None:
+                    sys.exit(f"program-map: a guard in {function} without its address")
                 block = found_guards[(pending - first) // 4] = (function, [])
-            elif block is not None and line_number is not None:
+                pending = None
+            elif block is not None:
                 block[1].append((found[1], line_number))
+    # (Whether the program has as many, the worker checks as it starts.)
     if sorted(found_guards) != list(range(len(found_guards))):
         sys.exit("program-map: the guards are not one array")
     return [found_guards[number] for number in range(len(found_guards))]
+
+
+def same_file(named, source):
+    """Whether the line table's file is the source, however it names it
+    (the compiler may have mapped its folder elsewhere)."""
+    return named == source or os.path.basename(named) == os.path.basename(source)
 
 
 def table(dwarfdump, layout):
@@ -122,7 +139,8 @@ def main():
         options.add_argument("--" + name, required=True)
     options = options.parse_args()
 
-    own = json.load(open(options.source_view, encoding="utf-8"))["functions"]
+    with open(options.source_view, encoding="utf-8") as view:
+        own = json.load(view)["functions"]
     indices = symbol_map(options.symbols)
     functions = {}
     for name, index in indices.items():
@@ -139,8 +157,13 @@ def main():
         name = own_name(names[function], own)
         if name is None:
             sys.exit(f"program-map: a guard in {names[function]}, not one of the program's own functions")
-        # A function the optimizer dissolved into its callers has no index.
-        guard_table.append([name, [[indices.get(names[callee], -1), line] for callee, line in calls]])
+        for callee, line in calls:
+            if line is None and own_name(names[callee], own):
+                sys.exit(f"program-map: {name}'s call to {names[callee]} has no line in {options.source}")
+        # A function the optimizer dissolved into its callers has no index;
+        # a call from a header's code inlined here, no line of the program.
+        guard_table.append([name, [[indices.get(names[callee], -1), line] for callee, line in calls
+                                   if line is not None]])
 
     result = {
         "functions": functions,

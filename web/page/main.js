@@ -221,9 +221,15 @@ document.querySelector("main").addEventListener("click", (event) => {
 });
 keepTheFieldAboveTheKeyboard(field, log.keepInView);
 // The field is kept in view above the bar at the bottom of the window,
-// however tall the strip makes it.
+// however tall the strip makes it, also when the bar grows under it.
+let footHeight = 0;
 new ResizeObserver(() => {
-  document.documentElement.style.setProperty("--fuss", element("lauf").offsetHeight + "px");
+  const height = element("lauf").offsetHeight;
+  document.documentElement.style.setProperty("--fuss", height + "px");
+  if (height > footHeight && document.activeElement === field) {
+    log.keepInView();
+  }
+  footHeight = height;
 }).observe(element("lauf"));
 
 start();

@@ -4,12 +4,12 @@
 // beside it, it is in sight already.  shown(view) is told of the panel
 // shown, or of null.
 //
-// A panel beside the console scrolls on its own, one below it with the
-// page: a tablet turned, or a window resized, across the width where the
-// panel moves from one place to the other would leave its reader at the
-// panel's start or in the console.  So the part of the panel the reader
-// has at the top is noted as they scroll, and brought back to the top
-// when the panel has moved.
+// A panel beside the console scrolls on its own, the guide below it with
+// the page (the source there on its own too): a tablet turned, or a
+// window resized, across the width where the panel moves from one place
+// to the other would leave its reader at the panel's start or in the
+// console.  So the part of the panel the reader has at the top is noted
+// as they scroll, and brought back to the top when the panel has moved.
 
 export function createPanels(pairs, body, shown) {
   const panels = new Map(pairs);
@@ -24,7 +24,8 @@ export function createPanels(pairs, body, shown) {
     if (current === null || isBeside(current) !== beside) {
       return;
     }
-    const top = Math.max(0, isBeside(current) ? current.getBoundingClientRect().top : 0);
+    // (The top of the window, or of the panel where that is lower.)
+    const top = Math.max(0, current.getBoundingClientRect().top);
     reading = [...current.querySelectorAll("h2, h3, p, li, dt, dd, .zeile")]
       .find((part) => part.getBoundingClientRect().bottom > top) || null;
   }

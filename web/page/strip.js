@@ -66,8 +66,10 @@ export function createStrip(strip, sourceView, open) {
     if (changed !== null) {
       for (const slot of table.querySelectorAll(".neu")) {
         slot.classList.remove("neu");
+        slot.removeAttribute("aria-current");
       }
       changed.classList.add("neu");
+      changed.setAttribute("aria-current", "true");
     }
   }
 
@@ -82,8 +84,12 @@ export function createStrip(strip, sourceView, open) {
       }
       strip.hidden = false;
     },
+    // The program has ended: a new one starts with memory of its own.
     hide() {
       strip.hidden = true;
+      shownChain = "";
+      slots = [];
+      table.replaceChildren();
     },
   };
 }

@@ -53,6 +53,11 @@ mergeInto(LibraryManager.library, {
   steps_begin__deps: ['$marker'],
   steps_begin: function(first, count) {
     var map = Module['map'];
-    if (map && count === map.guards.length) marker.guards = first >> 2;
+    if (!map) return;
+    // A map of another build would mark wrong lines: better a fault.
+    if (count !== map.guards.length) {
+      throw new Error('the program has ' + count + ' coverage guards, its map ' + map.guards.length);
+    }
+    marker.guards = first >> 2;
   },
 });
