@@ -186,7 +186,7 @@ def test_the_strip_shows_a_build_in_sight_and_opens_the_source_at_the_mark(page,
         for shown in (".kette", ".code", "ol"):
             assert page.js(f"{IN_SIGHT}({STRIP}.querySelector({json.dumps(shown)}))"), f"the strip's {shown} is out of sight"
         assert page.js(FIELD_IN_VIEW), "the field is out of sight"
-        page.engine.click("#stand button")
+        page.engine.click("#stand .stelle")
         page.until(f"!{part('source')}.hidden", timeout=2, what="the source shown")
         assert page.expanded("source")
         page.until(f"{MARK_IN_VIEW} && {IN_SIGHT}({part('source')}.querySelector('.zeile.hier'))", timeout=2,

@@ -212,24 +212,26 @@ createTypeSize(document.documentElement, element("kleiner"), element("groesser")
 
 // A click or tap anywhere in the console gives the field the keys back:
 // on a tablet that brings up the on-screen keyboard, which only a focus
-// inside the tap itself does.  A selection made to copy stays.
+// inside the tap itself does.  A selection made to copy stays, and a tap
+// on the strip's lines shows the source instead.
 document.querySelector("main").addEventListener("click", (event) => {
-  if (event.target.closest("button") || !window.getSelection().isCollapsed) {
+  if (event.target.closest("button, .stelle") || !window.getSelection().isCollapsed) {
     return;
   }
   field.focus();
 });
 keepTheFieldAboveTheKeyboard(field, log.keepInView);
 // The field is kept in view above the bar at the bottom of the window,
-// however tall the strip makes it, also when the bar grows under it.
-let footHeight = 0;
+// however tall the strip makes it, also when the bar grows over it.
+// (Only where the learner has the field in sight: a reader of a panel
+// stays where they read.)
+const foot = element("lauf");
 new ResizeObserver(() => {
-  const height = element("lauf").offsetHeight;
-  document.documentElement.style.setProperty("--fuss", height + "px");
-  if (height > footHeight && document.activeElement === field) {
+  document.documentElement.style.setProperty("--fuss", foot.offsetHeight + "px");
+  const box = field.getBoundingClientRect();
+  if (box.top >= 0 && box.top < innerHeight && box.bottom > foot.getBoundingClientRect().top) {
     log.keepInView();
   }
-  footHeight = height;
-}).observe(element("lauf"));
+}).observe(foot);
 
 start();

@@ -4,7 +4,8 @@
 // memory holds it, and the second it last read from the clock.  The table
 // shows slots 1 on (slot 0 is never used), digits that an earlier, longer
 // palindrome left in memory too, for memory keeps them; the slot that
-// changed last is marked.  A press on the lines opens the source there.
+// changed last is marked.  A click or tap on the lines opens the source
+// there.
 
 export function createStrip(strip, sourceView, open) {
   const chainLine = strip.querySelector(".kette");
@@ -17,7 +18,9 @@ export function createStrip(strip, sourceView, open) {
   // that one: the page hears of the program a few times a second.
   let shownChain = "";
 
-  strip.querySelector("button").addEventListener("click", open);
+  // (A pointer's way there: from the keyboard, "Quelltext" does the same,
+  // without a control whose name would change a few times a second.)
+  strip.querySelector(".stelle").addEventListener("click", open);
 
   function showChain(chain) {
     const key = JSON.stringify(chain);
