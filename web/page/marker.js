@@ -8,7 +8,7 @@
 
 export function createMarker(view) {
   const lines = view.querySelectorAll(".zeile");
-  let markedChain = "null"; // to mark again only when the chain changes
+  let markedChain = "[]"; // to mark again only when the chain changes
 
   // Where the mark stands in the view, if the view scrolls.
   function markInView() {
@@ -45,7 +45,12 @@ export function createMarker(view) {
 
   // The chain to mark, kept while the view is hidden: the page hears of
   // the program a few times a second, and a hidden view need not change.
-  let chain = null;
+  let chain = [];
+
+  function shown() {
+    mark();
+    bringIntoView();
+  }
 
   function mark() {
     const key = JSON.stringify(chain);
@@ -58,7 +63,7 @@ export function createMarker(view) {
       line.classList.remove("hier", "aufruf");
       line.removeAttribute("aria-current");
     }
-    (chain || []).forEach((frame, at) => {
+    chain.forEach((frame, at) => {
       const innermost = at === chain.length - 1;
       const marked = linesOf(frame);
       for (const line of marked) {
@@ -77,18 +82,14 @@ export function createMarker(view) {
     // The program's own functions on the stack, outermost first, each
     // with its lines ({name, lines}); none: no mark.
     mark(stands) {
-      chain = stands || null;
+      chain = stands || [];
       mark();
     },
     // The view has just been shown: the mark, and in sight.
-    shown() {
-      mark();
-      bringIntoView();
-    },
+    shown,
     // Asked for: the mark in sight, in the view and on the page.
     show() {
-      mark();
-      bringIntoView();
+      shown();
       const marked = view.querySelector(".zeile.hier");
       if (marked !== null) {
         marked.scrollIntoView({ block: "nearest" });
