@@ -26,11 +26,15 @@ if(WIN32)
 elseif(NOT EMSCRIPTEN)
   # The manual page names this version, and the day of the last commit.
   configure_file(man/palindrome.6 palindrome.6 @ONLY)
-  install(TARGETS palindrome RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS ${palindrome_download_program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${PROJECT_BINARY_DIR}/palindrome.6
           DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
   install(FILES ${PROJECT_BINARY_DIR}/LIESMICH LICENSE
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  if(palindrome_notices)
+    install(FILES ${palindrome_notices} DESTINATION ${CMAKE_INSTALL_DOCDIR}
+            RENAME THIRD-PARTY-NOTICES)
+  endif()
 endif()
 
 # Who answers for the packages: a placeholder that a school may replace by
@@ -39,7 +43,8 @@ set(CPACK_PACKAGE_CONTACT "The palindrome authors <palindrome@example.org>"
     CACHE STRING "Who answers for the packages, as Name <address>")
 
 # The downloads: palindrome-<version>-win64.zip from the Windows build,
-# palindrome-<version>-Linux.tar.gz and -macOS.tar.gz from the others.  The
+# palindrome-<version>-Linux.tar.gz, -Linux-aarch64.tar.gz and
+# -macOS.tar.gz from the others.  The
 # zip holds the files at its top, since Windows' "Extract all" already makes
 # a folder named after it; a tar.gz keeps a top folder of its own, as Unix
 # users expect.  The web build's download is its page as it is, opened by
@@ -64,9 +69,13 @@ else()
   endif()
 endif()
 # A Mac's would be named after its kernel, Darwin, which few of its users
-# know; macOS is the name they do.
+# know; macOS is the name they do.  A Linux download for another processor
+# than a PC's names it (uname -m tells it), as Linux-aarch64 for a
+# Raspberry Pi with its 64-bit system.
 if(APPLE)
   set(CPACK_SYSTEM_NAME macOS)
+elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$")
+  set(CPACK_SYSTEM_NAME Linux-${CMAKE_SYSTEM_PROCESSOR})
 endif()
 set(CPACK_STRIP_FILES ON)
 # Two packs of one commit are the same bytes: see cpack-project.cmake.

@@ -52,8 +52,8 @@ def console():
     kills whatever is still running at the end of the test."""
     consoles = []
 
-    def start(clock=STEPPING, terminal=True):
-        consoles.append(Console(clock, terminal))
+    def start(clock=STEPPING, terminal=True, program=target.PROGRAM):
+        consoles.append(Console(clock, terminal, program))
         return consoles[-1]
 
     yield start

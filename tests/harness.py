@@ -72,14 +72,22 @@ def program_env(clock=None):
     return {**env, **target.clock_env(clock)}
 
 
-def run(data, clock=STEPPING, timeout=TIMEOUT, program=target.PROGRAM):
+def needs(clock):
+    """Skips the test where the clock it needs cannot reach the program."""
+    if clock is not None and target.NO_FAKE_CLOCK:
+        pytest.skip(target.NO_FAKE_CLOCK)
+
+
+def run(data, clock=STEPPING, timeout=TIMEOUT, program=target.PROGRAM, alone_in=None):
     """Runs the program with data typed as its whole input, then end of
     input, and checks that it ended as a normal run does: status 0, nothing
-    on stderr.  Returns the text it wrote."""
+    on stderr.  Returns the text it wrote.  alone_in: a folder that holds
+    nothing but the program, as its root (see target.command)."""
+    needs(clock)
     if isinstance(data, str):
         data = data.encode("latin-1")
     proc = subprocess.Popen(
-        target.command(program, clock),
+        target.command(program, clock, alone_in),
         stdin=subprocess.PIPE,
         stdout=subprocess.PIPE,
         stderr=subprocess.PIPE,
@@ -208,6 +216,27 @@ def replay(lengths, reads, start=CLOCK_START):
     return shown
 
 
+def replay_on_the_real_clock(length, second):
+    """The digits of a palindrome whose half began to be drawn in second of
+    the real clock.  The program redraws without rest, so it sees every
+    second: each digit after the first is the first one drawn in a later
+    second that differs from the one before it."""
+    generator = target.GENERATOR
+
+    def draw(at):
+        generator.srand(at)
+        return generator.rand() % 9
+
+    assert half_length(length) >= 1, "an empty half begins in no second"
+    half = [draw(second)]
+    for _ in range(half_length(length) - 1):
+        while (digit := draw(second)) == half[-1]:
+            second += 1
+        half.append(digit)
+    middle = [generator.rand() % 9] if length % 2 else []
+    return "".join(map(str, half + middle + half[::-1]))
+
+
 def replayed_session(shown, reads, start=CLOCK_START):
     """The whole text of a session that showed these events, with the
     digits a stepping clock from start gives."""
@@ -233,9 +262,10 @@ class Console:
     """The program under pexpect, on a terminal or through pipes, in the
     tests' own terms: the texts as the program writes them, input as typed."""
 
-    def __init__(self, clock, terminal):
+    def __init__(self, clock, terminal, program=target.PROGRAM):
+        needs(clock)
         env = program_env(clock)
-        command = target.command(clock=clock)
+        command = target.command(program, clock)
         if terminal:
             self.child = pexpect.spawn(command[0], command[1:], env=env, echo=False, timeout=TIMEOUT,
                                        encoding="latin-1")

@@ -14,18 +14,23 @@ import glob
 import os
 import re
 import shlex
+import struct
 import subprocess
 import time
 
-# What CTest tells (tests/CMakeLists.txt): the program, how it is started
-# (a cross build's emulator: wine, or node for the web build), the build's
-# system ("Linux", "Windows", "Emscripten"), how it was built (sanitizers,
+# What CTest tells (tests/CMakeLists.txt): the program, the one its
+# download holds as the build made it (on Linux the same objects linked
+# statically), how they are started (a cross build's emulator: wine, qemu,
+# or node for the web build), the build's system ("Linux", "Windows",
+# "Emscripten") and processor, how it was built (sanitizers,
 # coverage counters, LLVM's libc++), its version and tree, its downloads
 # and the notices its program carries, the tools it was configured with,
 # and the web build's page and what drives Firefox to it.
 PROGRAM = os.environ.get("PALINDROME", "")
+DOWNLOAD_PROGRAM = os.environ.get("PALINDROME_DOWNLOAD_PROGRAM", PROGRAM)
 EMULATOR = shlex.split(os.environ.get("PALINDROME_EMULATOR", ""))
 SYSTEM = os.environ.get("PALINDROME_SYSTEM", "")
+PROCESSOR = os.environ.get("PALINDROME_PROCESSOR", "")
 WINDOWS = SYSTEM == "Windows"
 WEB = SYSTEM == "Emscripten"
 SANITIZED = os.environ.get("PALINDROME_SANITIZED", "0") == "1"
@@ -54,6 +59,10 @@ NO_RELEASE_BUILD = ("a build with other runtimes than the downloads'"
 # What the program's runs need of the test's environment: wine's prefix of
 # the build's own, and its quiet.
 PASSED_ON = {name: os.environ[name] for name in ("WINEPREFIX", "WINEDEBUG") if name in os.environ}
+
+# A Linux program for another processor, run under qemu's user mode, with
+# the cross compiler's libraries as the root it takes them from.
+QEMU = bool(EMULATOR) and os.path.basename(EMULATOR[0]).startswith("qemu-")
 
 
 # How a test's clock reaches the program.  A clock is None for the real
@@ -90,9 +99,20 @@ CLOCK_READS = None if EMULATOR or SANITIZED else (0, 1, True)
 FAKE_CLOCK_FILES = None if WEB else faketime_files
 NO_FAKE_CLOCK_FILES = "node's clock is faked inside the process, with no files" if WEB else None
 
+# libfaketime is a library for this machine's processor, which a program
+# that qemu emulates cannot load: there the real clock alone runs.
+NO_FAKE_CLOCK = "libfaketime cannot be loaded into a program that qemu emulates" if QEMU else None
 
-def command(program=PROGRAM, clock=None):
-    """How the program (or a copy of it) is started under clock."""
+
+def command(program=PROGRAM, clock=None, alone_in=None):
+    """How the program (or a copy of it) is started under clock; alone_in
+    is a folder that holds nothing but the program, as the root it runs in:
+    natively by chroot (as root), under qemu as the root it takes libraries
+    from."""
+    if alone_in is not None:
+        if QEMU:
+            return [EMULATOR[0], "-L", str(alone_in), str(program)]
+        return ["chroot", str(alone_in), "/" + os.path.relpath(program, alone_in)]
     if clock is None or WEB:
         return [*EMULATOR, str(program)]
     return ["sh", "-c", _FAKETIME_START, "sh", *EMULATOR, str(program)]
@@ -274,7 +294,9 @@ else:
     INSTALLED_LICENCE = "share/doc/palindrome/LICENSE"
     INSTALLED_LEARNERS_TEXT = "share/doc/palindrome/LIESMICH"
     INSTALLED_MANUAL_PAGE = "share/man/man6/palindrome.6"
-    INSTALLED_NOTICES = None
+    # A statically linked program holds code of others, whose notices
+    # travel with it.
+    INSTALLED_NOTICES = "share/doc/palindrome/THIRD-PARTY-NOTICES" if NOTICES else None
 INSTALLED_FILES = {INSTALLED_PROGRAM, INSTALLED_LICENCE, INSTALLED_LEARNERS_TEXT, INSTALLED_MANUAL_PAGE,
                    INSTALLED_NOTICES} - {None}
 # A tar.gz unpacks into a folder of its name.
@@ -297,9 +319,9 @@ NO_PAGE = "only the web build installs a page" if not WEB else None
 
 # A program as the build's objdump tells of it, GNU's or LLVM's: whether
 # it is stripped, the libraries it asks for when it starts (an ELF
-# program's NEEDED, a Windows program's DLLs, in lower case), the newest
-# version of a library's symbols it asks for, and the names in its symbol
-# table.
+# program's NEEDED, a Windows program's DLLs, in lower case), whether it
+# asks for a program interpreter (the dynamic loader), the oldest kernel
+# it says it runs on, and the names in its symbol table.
 def _objdump(*args):
     return subprocess.run([OBJDUMP, *map(str, args)], check=True, capture_output=True, text=True).stdout
 
@@ -315,44 +337,63 @@ def libraries_asked_for(program):
             | {line.split(":", 1)[1].strip().lower() for line in headers if "DLL Name:" in line})
 
 
-def newest_version_asked_for(program, library):
-    """The newest version of library's symbols (GLIBC, GLIBCXX) that the
-    program asks for, as a tuple of numbers."""
-    versions = re.findall(r"\(" + library + r"_([0-9.]+)\)", _objdump("-T", program))
-    return max(tuple(int(part) for part in version.split(".")) for version in versions)
+def asks_for_interpreter(program):
+    return any(line.split()[:1] == ["INTERP"] for line in _objdump("-p", program).splitlines())
+
+
+def oldest_kernel(program):
+    """The oldest Linux kernel an ELF program says it runs on, from its GNU
+    ABI note (a little-endian one), as a tuple of numbers."""
+    dump = _objdump("-s", "-j", ".note.ABI-tag", program).split("Contents of section", 1)[1]
+    note = bytes.fromhex("".join("".join(line.split()[1:5]) for line in dump.splitlines()[1:]))
+    name_size, _, _ = struct.unpack_from("<3I", note)
+    return struct.unpack_from("<3I", note, 12 + name_size + 4)
 
 
 def symbols(program):
-    """The names in a Windows program's symbol table."""
-    return {line.split()[-1] for line in _objdump("--syms", program).splitlines() if line.startswith("[")}
+    """The names in a program's symbol table: a Windows program's, or an
+    ELF program's (each line an address first)."""
+    return {line.split()[-1] for line in _objdump("--syms", program).splitlines()
+            if line.startswith("[") or re.match(r"[0-9a-f]{8,} ", line)}
 
 
-# What the Linux download asks of the system it runs on: glibc 2.34 (Debian
-# 12, Ubuntu 22.04, Fedora 35) and GCC 4.2's libstdc++ (GLIBCXX_3.4.9),
-# which each of them has.  A newer need would leave learners with an error
-# at the start.
-GLIBC_NEEDED = (2, 34)
-GLIBCXX_NEEDED = (3, 4, 9)
-LIBRARIES_NEEDED = {"libc.so.6", "libstdc++.so.6", "libm.so.6", "libgcc_s.so.1"}
-NO_GLIBC = "only the Linux program asks for glibc" if WINDOWS or WEB else None
+# What a Linux download asks of the system it runs on: linked statically,
+# no program interpreter and no library, so it runs even in a root that
+# holds nothing else; and a Linux kernel as old as its glibc allows for its
+# processor, as the docs name it: 3.2 on a PC, older than that of every
+# Linux of the last ten years, 3.7 on 64-bit ARM.  A newer need would leave
+# learners with an error at the start.
+OLDEST_KERNEL = {"x86_64": (3, 2, 0), "aarch64": (3, 7, 0)}
+NO_STATIC_PROGRAM = ("only a Linux download's program is linked statically" if SYSTEM != "Linux"
+                     else "AddressSanitizer's runtime cannot be linked statically" if SANITIZED else None)
+# qemu is given a root for the program; natively only root may change it.
+NO_EMPTY_ROOT = "only root may run a program in a root of its own" if not QEMU and os.geteuid() != 0 else None
 
 # What a Windows program may ask for beside it: only what every Windows has.
 DLLS_NEEDED = {"kernel32.dll", "msvcrt.dll"}
 NO_DLLS = "only a Windows program names the DLLs it needs" if not WINDOWS else None
 
-# Code of others that a static MinGW program may hold and whose licence
-# asks for its notice beside the program: what it is, a symbol that only it
+# Code of others that a static program may hold and whose licence asks for
+# its notice beside the program: what it is, a symbol that only it
 # defines, and the section of the notices that must then be there.  GCC's
-# libstdc++ and libgcc ask for none.
-NOTICED_CODE = [
-    ("MinGW-w64's runtime", "mainCRTStartup", "MinGW-w64 runtime"),
-    ("gdtoa's number conversions", "__gdtoa", "gdtoa"),
-    ("MinGW-w64's winpthreads", "pthread_mutex_lock", "winpthreads"),
-]
-NO_NOTICED_CODE = "only the Windows program holds code of others statically" if not WINDOWS else None
+# libstdc++ and libgcc ask for none.  glibc's licence, the LGPL, asks too
+# that a user may link the program anew with another glibc.
+if WINDOWS:
+    NOTICED_CODE = [
+        ("MinGW-w64's runtime", "mainCRTStartup", "MinGW-w64 runtime"),
+        ("gdtoa's number conversions", "__gdtoa", "gdtoa"),
+        ("MinGW-w64's winpthreads", "pthread_mutex_lock", "winpthreads"),
+    ]
+else:
+    NOTICED_CODE = [
+        ("glibc", "__libc_start_main", "GNU C Library"),
+        ("glibc, which a user may replace", "__libc_start_main", "Relinking"),
+        ("glibc's rand() from 4.4 BSD", "random_r", "4.4 BSD"),
+    ]
+NO_NOTICED_CODE = "only a static program holds code of others" if not WINDOWS and NO_STATIC_PROGRAM else None
 
 # The checks that configure the sources for compilers not at hand are the
-# native builds' to run: the Windows build's suites take longest already.
+# native builds' to run: the cross builds' suites take longest already.
 # The MinGW compiler they configure with is at hand where it is installed.
-NO_CONFIGURE_CHECKS = "the native builds run these" if WINDOWS or WEB else None
+NO_CONFIGURE_CHECKS = "the native builds run these" if EMULATOR else None
 NO_MINGW = "MinGW-w64 is not installed" if not MINGW_CXX else None

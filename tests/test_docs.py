@@ -143,14 +143,15 @@ def test_readme_names_this_builds_downloads():
     for name in [target.DOWNLOAD, target.DEBIAN_PACKAGE]:
         if name:
             assert name in README, f"the README does not name {name}"
-    assert f"glibc {'.'.join(map(str, target.GLIBC_NEEDED))}" in README, "the README says another glibc"
+    if not target.NO_STATIC_PROGRAM:
+        oldest = "Linux {}.{}".format(*target.OLDEST_KERNEL[target.PROCESSOR])
+        assert oldest in README, f"the README does not say the download runs from {oldest} on"
 
 
 def test_learners_text_names_this_builds_download():
     text = LIESMICH.read_text(encoding="utf-8")
     # A zip or tar.gz by the folder it unpacks to, at least.
     assert re.sub(r"\.(tar\.gz|zip)$", "", target.DOWNLOAD) in text, "the learners' text does not name the download"
-    assert f"glibc {'.'.join(map(str, target.GLIBC_NEEDED))}" in text, "the learners' text says another glibc"
 
 
 def test_readme_names_every_suite_and_every_workflow():

@@ -5,6 +5,7 @@ code of others in them asks for; the Debian package is clean by lintian's
 measure and runs from where it installs."""
 
 import re
+import shutil
 import subprocess
 from pathlib import Path
 
@@ -62,12 +63,19 @@ def test_download_carries_the_licence_and_the_notices(unpacked):
         assert target.INSTALLED_NOTICES is None
 
 
-@skip_if(target.NO_GLIBC or target.NO_RELEASE_BUILD)
-def test_linux_download_runs_where_the_docs_say(unpacked):
+@skip_if(target.NO_STATIC_PROGRAM)
+def test_linux_download_asks_for_nothing_but_a_kernel_the_docs_name(unpacked):
     program = unpacked / target.DOWNLOAD_TOP / target.INSTALLED_PROGRAM
-    assert target.libraries_asked_for(program) <= target.LIBRARIES_NEEDED
-    assert target.newest_version_asked_for(program, "GLIBC") <= target.GLIBC_NEEDED
-    assert target.newest_version_asked_for(program, "GLIBCXX") <= target.GLIBCXX_NEEDED
+    assert not target.asks_for_interpreter(program), "the program asks for a program interpreter"
+    assert target.libraries_asked_for(program) == set()
+    assert target.oldest_kernel(program) <= target.OLDEST_KERNEL[target.PROCESSOR]
+
+
+@skip_if(target.NO_STATIC_PROGRAM or target.NO_EMPTY_ROOT)
+def test_linux_download_runs_alone_in_an_empty_root(unpacked, tmp_path):
+    # Nothing but the program: no loader, no library, no /dev or /proc.
+    program = Path(shutil.copy(unpacked / target.DOWNLOAD_TOP / target.INSTALLED_PROGRAM, tmp_path))
+    assert run("0\nn\n\n", clock=None, program=program, alone_in=tmp_path) == session([P, 0], [""])
 
 
 @skip_if(target.NO_DLLS)
@@ -91,9 +99,9 @@ def section_titles(text):
 
 
 @skip_if(target.NO_NOTICED_CODE)
-def test_windows_download_carries_the_notices_of_the_code_it_holds(unpacked):
+def test_static_download_carries_the_notices_of_the_code_it_holds(unpacked):
     # The download's program is stripped; the build's own still names what it holds.
-    symbols = target.symbols(target.PROGRAM)
+    symbols = target.symbols(target.DOWNLOAD_PROGRAM)
     assert "main" in symbols, "the built program has no symbols to tell what it holds"
     sections = section_titles((unpacked / target.DOWNLOAD_TOP / target.INSTALLED_NOTICES).read_text(encoding="ascii"))
     for what, symbol, section in target.NOTICED_CODE:
@@ -122,7 +130,8 @@ def test_debian_package_installs_its_files_and_the_program_runs_from_there(debia
     # word in the copyright file, a line indented, a blank line a dot.
     depends = subprocess.run(["dpkg-deb", "--field", debian_package, "Depends"], check=True,
                              capture_output=True, text=True).stdout
-    assert re.search(r"\blibc6 \(>= [0-9.]+\)", depends), depends
+    # A cross build's names the machine's own libc6 with its architecture.
+    assert re.search(r"\blibc6(:[a-z0-9]+)? \(>= [0-9.]+\)", depends), depends
     licence = (SOURCE_DIR / "LICENSE").read_text(encoding="ascii").split("\n\n", 2)[2].strip()
     copyright_file = (tmp_path / "usr/share/doc/palindrome/copyright").read_text(encoding="utf-8")
     assert "\n ".join(line or "." for line in licence.split("\n")) in copyright_file
