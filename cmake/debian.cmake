@@ -9,8 +9,16 @@
 # package's dependencies.
 
 set(debian ${PROJECT_BINARY_DIR}/debian)
-execute_process(COMMAND ${DPKG} --print-architecture
-                OUTPUT_VARIABLE debian_architecture OUTPUT_STRIP_TRAILING_WHITESPACE)
+# Debian's name for the processor the program is built for, from the GNU
+# type of the compiler's libraries (aarch64-linux-gnu is arm64), so that a
+# cross build's package is named for the machine it goes to.
+find_program(DPKG_ARCHITECTURE dpkg-architecture REQUIRED)
+if(CMAKE_LIBRARY_ARCHITECTURE)
+  set(gnu_type -t ${CMAKE_LIBRARY_ARCHITECTURE})
+endif()
+execute_process(COMMAND ${DPKG_ARCHITECTURE} ${gnu_type} -qDEB_HOST_ARCH
+                OUTPUT_VARIABLE debian_architecture OUTPUT_STRIP_TRAILING_WHITESPACE
+                ERROR_QUIET COMMAND_ERROR_IS_FATAL ANY)
 
 # Compressed without a name or time in the gzip header, as Debian's
 # packages are, so that two packs of one commit are the same bytes.
@@ -66,6 +74,10 @@ set(CPACK_DEBIAN_FILE_NAME palindrome_${PROJECT_VERSION}_${debian_architecture}.
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# A cross build's libraries are those of Debian's cross packages, below the
+# toolchain's root, whose shlibs files name the machine's own packages
+# (libc6:arm64).
+list(TRANSFORM CMAKE_FIND_ROOT_PATH APPEND /lib OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS)
 # Below the project's description, the synopsis.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 "A small exercise with German texts for learners at a console. It asks
