@@ -92,5 +92,5 @@ def test_mac_download_has_the_name_the_docs_give(tmp_path):
                                          'message("${CPACK_PACKAGE_FILE_NAME}")\n')
     name = subprocess.run([target.CMAKE, "-P", tmp_path / "name.cmake"], capture_output=True, text=True,
                           check=True).stderr.strip() + ".tar.gz"
-    for doc in (SOURCE_DIR / "README.md", Path(target.BUILD_DIR) / "LIESMICH"):
+    for doc in (SOURCE_DIR / "doc" / "admins.md", Path(target.BUILD_DIR) / "LIESMICH"):
         assert name in doc.read_text(encoding="utf-8"), f"{doc.name} does not name {name}"

@@ -1,8 +1,10 @@
-"""What the docs say holds: the README, the manual page and the learners'
-text quote the program's texts and sessions as the program writes them,
-name this version and its downloads, and the README names every suite and
-every workflow there is; the manual page renders and names the day of its
-sources."""
+"""What the docs say holds: the README and the guides under doc/, the
+manual page and the learners' text quote the program's texts and
+sessions as the program writes them, name this version and its
+downloads, and the developers' guide names every suite and every
+workflow there is; the README shows both commands on its first screen,
+every link of the Markdown docs leads to a file that is there; the manual
+page renders and names the day of its sources."""
 
 import json
 import re
@@ -27,7 +29,14 @@ from harness import (
     skip_if,
 )
 
-README = (SOURCE_DIR / "README.md").read_text(encoding="utf-8")
+# The Markdown docs: the README, and a guide under doc/ for each of its
+# readers, by their paths.
+MARKDOWN = {path.relative_to(SOURCE_DIR).as_posix(): path.read_text(encoding="utf-8")
+            for path in [SOURCE_DIR / "README.md", *sorted((SOURCE_DIR / "doc").glob("*.md"))]}
+README = MARKDOWN["README.md"]
+TEACHERS = MARKDOWN["doc/teachers.md"]
+ADMINS = MARKDOWN["doc/admins.md"]
+DEVELOPERS = MARKDOWN["doc/developers.md"]
 # The learners' text and the manual page as the build configured them.
 LIESMICH = Path(target.BUILD_DIR) / "LIESMICH"
 MANUAL_PAGE = Path(target.BUILD_DIR) / "palindrome.6"
@@ -61,12 +70,13 @@ def squeezed(text):
 
 
 def shown_blocks():
-    """The docs' blocks that show the program's bytes: the README's text
-    blocks, and the manual page's examples, tabs and all."""
-    readme = re.findall(r"^```text\n(.*?)^```$", README, re.S | re.M)
+    """The docs' blocks that show the program's bytes: the Markdown docs'
+    text blocks, and the manual page's examples, tabs and all."""
+    markdown = [(doc, block) for doc, text in MARKDOWN.items()
+                for block in re.findall(r"^```text\n(.*?)^```$", text, re.S | re.M)]
     manual = re.findall(r"^\.EX\n(.*?)^\.EE$", MANUAL_PAGE.read_text(encoding="utf-8"), re.S | re.M) \
         if MANUAL_PAGE.is_file() else []
-    return [("README", block) for block in readme] + [("the manual page", block) for block in manual]
+    return markdown + [("the manual page", block) for block in manual]
 
 
 def test_blocks_of_the_docs_show_what_the_program_writes(screen):
@@ -85,9 +95,9 @@ def quotes_of_the_program(text, screen):
     return [quote for quote in quotes if " ".join(quote.split()[:2]) in starts]
 
 
-@pytest.mark.parametrize("doc", ["README", "LIESMICH"])
+@pytest.mark.parametrize("doc", ["the Markdown docs", "LIESMICH"])
 def test_the_docs_quote_the_program_word_for_word(screen, doc):
-    text = README if doc == "README" else LIESMICH.read_text(encoding="utf-8")
+    text = "\n".join(MARKDOWN.values()) if doc == "the Markdown docs" else LIESMICH.read_text(encoding="utf-8")
     quotes = quotes_of_the_program(text, screen)
     assert len(quotes) >= 3, f"{doc} quotes the program less than it did"
     for quote in quotes:
@@ -100,11 +110,11 @@ def page_buttons():
     return re.findall(r"<button[^>]*>([^<]+)</button>", html)
 
 
-@pytest.mark.parametrize("doc", ["README", "LIESMICH"])
+@pytest.mark.parametrize("doc", ["doc/teachers.md", "LIESMICH"])
 def test_the_docs_name_the_pages_buttons(doc):
     # What the page says besides is held to the docs where the browser
     # suites make it say so.
-    text = README if doc == "README" else LIESMICH.read_text(encoding="utf-8")
+    text = TEACHERS if doc == "doc/teachers.md" else LIESMICH.read_text(encoding="utf-8")
     buttons = page_buttons()
     assert len(buttons) >= 4
     for label in buttons:
@@ -128,7 +138,7 @@ def test_the_learners_text_writes_german_with_its_umlauts():
 
 
 # The docs that name versions, and where each is.
-DOCS = {"README": SOURCE_DIR / "README.md", "LIESMICH": LIESMICH, "the manual page": MANUAL_PAGE}
+DOCS = {**{doc: SOURCE_DIR / doc for doc in MARKDOWN}, "LIESMICH": LIESMICH, "the manual page": MANUAL_PAGE}
 
 
 @pytest.mark.parametrize("doc", DOCS.keys())
@@ -139,13 +149,13 @@ def test_the_docs_name_this_version(doc):
     assert named == {target.VERSION}, f"{doc} names the versions {named}"
 
 
-def test_readme_names_this_builds_downloads():
+def test_readme_names_this_builds_downloads_and_the_admins_guide_what_they_need():
     for name in [target.DOWNLOAD, target.DEBIAN_PACKAGE]:
         if name:
             assert name in README, f"the README does not name {name}"
     if not target.NO_STATIC_PROGRAM:
         oldest = "Linux {}.{}".format(*target.OLDEST_KERNEL[target.PROCESSOR])
-        assert oldest in README, f"the README does not say the download runs from {oldest} on"
+        assert oldest in ADMINS, f"the admins' guide does not say the download runs from {oldest} on"
 
 
 def test_learners_text_names_this_builds_download():
@@ -154,13 +164,42 @@ def test_learners_text_names_this_builds_download():
     assert re.sub(r"\.(tar\.gz|zip)$", "", target.DOWNLOAD) in text, "the learners' text does not name the download"
 
 
-def test_readme_names_every_suite_and_every_workflow():
+def test_developers_guide_names_every_suite_and_every_workflow():
     suites = {path.name for path in (SOURCE_DIR / "tests").glob("test_*.py")}
-    assert set(re.findall(r"`(test_\w+\.py)`", README)) == suites
+    assert set(re.findall(r"`(test_\w+\.py)`", DEVELOPERS)) == suites
     presets = json.loads((SOURCE_DIR / "CMakePresets.json").read_text())
     workflows = {preset["name"] for preset in presets["workflowPresets"]}
-    listed = re.search(r"^## Run the tests\n(.*?)^## ", README, re.S | re.M).group(1)
+    listed = re.search(r"^## The workflows\n(.*?)^## ", DEVELOPERS, re.S | re.M).group(1)
     assert set(re.findall(r"^- `(\w+)`: ", listed, re.M)) == workflows
+
+
+def test_readme_shows_both_commands_on_its_first_screen():
+    # Building and starting the program, and the command CI runs, which
+    # runs every test.
+    first_screen = "\n".join(README.splitlines()[:80])
+    ci = (SOURCE_DIR / ".ci" / "run").read_text(encoding="utf-8").strip().splitlines()[-1]
+    assert re.search(r"^cmake --preset release .*&& \./build/release/palindrome$", first_screen, re.M)
+    assert f"```sh\n{ci}\n```" in first_screen, f"the README's first screen does not show {ci}"
+
+
+def headings(markdown):
+    """The anchors of a Markdown text's headings, as the forges make them."""
+    return {re.sub(r"[^\w\- ]", "", title.strip().lower()).replace(" ", "-")
+            for title in re.findall(r"^#+ (.*)$", markdown, re.M)}
+
+
+@pytest.mark.parametrize("doc", MARKDOWN)
+def test_every_link_leads_to_a_file_that_is_there(doc):
+    # Links and pictures alike, and a heading there if one is named;
+    # addresses of the web are left alone.
+    for link in re.findall(r"\]\(([^)\s]+)\)", MARKDOWN[doc]):
+        if re.match(r"[a-z]+:", link):
+            continue
+        path, _, anchor = link.partition("#")
+        linked = (SOURCE_DIR / doc).parent / path if path else SOURCE_DIR / doc
+        assert linked.is_file(), f"{doc} links to {link}, which is no file"
+        if anchor:
+            assert anchor in headings(linked.read_text(encoding="utf-8")), f"{doc} links to {link}, no heading"
 
 
 @skip_if(target.NO_MANUAL_PAGE)

@@ -276,7 +276,7 @@ def test_axe_core_finds_nothing_to_mend(page, width, height, touch, shown):
 
 
 # From this width on, CSS pixels, the guide and the source stand beside the
-# console, as the README says.
+# console, as the teachers' guide says.
 BESIDE_FROM = 900
 # The font size of a part of the page, in CSS px.
 FONT_SIZE = "parseFloat(getComputedStyle({}).fontSize)"
