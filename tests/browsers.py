@@ -199,6 +199,14 @@ class SeleniumEngine:
                 pass
         return None
 
+    def click_at(self, x, y):
+        """A click at a point of the viewport, in CSS pixels."""
+        from selenium.webdriver.common.actions.action_builder import ActionBuilder
+
+        actions = ActionBuilder(self.driver)
+        actions.pointer_action.move_to_location(round(x), round(y)).click()
+        actions.perform()
+
     def double_click(self, x, y):
         """A double click at a point of the viewport, in CSS pixels."""
         from selenium.webdriver.common.actions.action_builder import ActionBuilder
@@ -394,6 +402,9 @@ class Firefox:
 
     def find_accessible(self, role, name):
         return self.call("find_accessible", role=role, name=name)
+
+    def click_at(self, x, y):
+        self.call("click_at", x=x, y=y)
 
     def double_click(self, x, y):
         self.call("double_click", x=x, y=y)

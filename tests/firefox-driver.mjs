@@ -91,6 +91,9 @@ const ops = {
     const found = await page.$(`::-p-aria([name=${JSON.stringify(name)}][role=${JSON.stringify(role)}])`);
     return found ? found.evaluate((element) => element.id) : null;
   },
+  async click_at({ x, y }) {
+    await page.mouse.click(x, y);
+  },
   async double_click({ x, y }) {
     await page.mouse.click(x, y, { count: 2 });
   },

@@ -11,6 +11,7 @@ never moves, so any build that needs a second digit waits for ever.
 """
 
 import calendar
+import importlib.util
 import io
 import math
 import os
@@ -32,6 +33,14 @@ import target
 from texts import FAREWELL, LENGTH_PROMPT, REPEAT_QUESTION, RESULT_LABEL, SHORT_SESSION, TITLE, session_input  # noqa: F401
 
 SOURCE_DIR = Path(__file__).resolve().parent.parent
+
+
+def maker(name):
+    """One of the web build's makers (web/make/NAME.py), as a module."""
+    spec = importlib.util.spec_from_file_location(name.replace("-", "_"), SOURCE_DIR / "web" / "make" / f"{name}.py")
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
 
 
 CLOCK_START = calendar.timegm((2026, 1, 1, 0, 0, 0))

@@ -14,7 +14,10 @@ later), the end notice, the error box, the panels and their buttons.
 window.palindrome tells what the elements cannot: what the program wrote
 to stdout and stderr, byte for byte as latin-1 strings, and its exit
 status once it has ended.  The address's ?clock=S,STEP fakes the
-program's clock as the other suites' stepping and stopped clocks do.
+program's clock as the other suites' stepping and stopped clocks do, and
+?clock=S,STEP,READS stops it after so many reads, which holds a build
+where it is, busy, until window.palindrome.clock() lets it go on: a test
+that is not about the clock holds it so, instead of racing the real one.
 """
 
 import contextlib
@@ -30,7 +33,17 @@ import pytest
 
 import browsers
 import target
-from harness import CALIBRATION, LENGTH_PROMPT, SOURCE_DIR, STEPPING, TITLE, find_clock_reads, palindromes, session_input
+from harness import (
+    CALIBRATION,
+    LENGTH_PROMPT,
+    SOURCE_DIR,
+    STEPPING,
+    TITLE,
+    find_clock_reads,
+    maker,
+    palindromes,
+    session_input,
+)
 
 PAGE = Path(target.PAGE)
 
@@ -64,15 +77,19 @@ STATE = part("state")
 # The functions of the program that its source view marks as where it
 # stands.
 MARKED = f"[...new Set([...{part('source')}.querySelectorAll('.zeile.hier')].map((line) => line.dataset.funktion))]"
-# The program's source, a line to an entry: what the source view shows.
+# How long the program must have been busy before the state line says so,
+# ms, as the page has it.
+SHOW_BUSY_AFTER = int(re.search(r"SHOW_BUSY_AFTER = (\d+);", (SOURCE_DIR / "web" / "page" / "state-line.js").read_text())[1])
+# The program's source, a line to an entry: what the source view shows,
+# and its functions, as the web build finds them for it.
 SOURCE = (SOURCE_DIR / "src" / "palindrome.cpp").read_text().splitlines()
+FUNCTIONS = maker("highlight").functions("\n".join(SOURCE) + "\n")
 
 
 def source_lines(function, text):
     """The numbers of the lines in function's body that hold text."""
-    start = next(at for at, line in enumerate(SOURCE) if re.match(rf"\w.*\b{function}\(.*\{{$", line))
-    end = next(at for at in range(start, len(SOURCE)) if SOURCE[at] == "}")
-    return [at + 1 for at in range(start, end) if text in SOURCE[at]]
+    first, last = FUNCTIONS[function]
+    return [at + 1 for at in range(first, last + 1) if text in SOURCE[at]]
 
 
 # Where the page says the program stands: in the source view, the lines
@@ -108,6 +125,16 @@ FIELD_IN_VIEW = f"""(() => {{
 }})()"""
 # Two frames: what the last task changed has been laid out and drawn.
 TWO_FRAMES = "new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true))))"
+
+
+def held(reads):
+    """The stepping clock, stopped after so many reads: a build that needs
+    more stays where it is, busy, until the test lets it go on."""
+    return STEPPING + (reads,)
+
+
+# A build of more than four digits, held at its second digit.
+HOLDS_A_BUILD = held(2)
 
 
 @pytest.fixture(scope="module", params=browsers.ENGINES)
@@ -262,6 +289,11 @@ class Page:
         self.until("window.palindrome.status !== null", timeout, "the end of the program")
         return self.status()
 
+    def goes_on(self, reads=None):
+        """Lets a faked clock that has stopped (held(), below) go on for so
+        many reads more, or for good."""
+        self.js(f"window.palindrome.clock({'Infinity' if reads is None else reads}) || true")
+
     def keeps_field_in_view(self):
         """Waits for the frame that scrolls the field, where the newest line
         stands, into view."""
@@ -286,6 +318,9 @@ class Page:
         }})()""")
 
 
+# Targets for children's fingers, CSS px at least, as WCAG's target size
+# asks.
+FINGER = 44
 # A phone's width, and the narrowest a page is made for.
 PHONE_WIDTH = 360
 NARROWEST = 320
@@ -312,6 +347,12 @@ def screen(page, width, height, touch=False):
             page.until(f"innerWidth <= {engine.narrowest}", timeout=5, what=f"a viewport of {engine.narrowest} px at most")
         else:
             page.until(f"innerWidth === {width}", timeout=5, what=f"a viewport {width} px wide")
+        # A window manager may settle the height a little later, which the
+        # page would take for an on-screen keyboard: the size must hold.
+        page.until(f"""new Promise((done) => {{
+            const size = [innerWidth, innerHeight];
+            setTimeout(() => done(innerWidth === size[0] && innerHeight === size[1]), 200);
+        }})""", timeout=5, what="a viewport that keeps its size")
         yield page.js("innerWidth")
     finally:
         if engine.name == "chromium":

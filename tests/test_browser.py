@@ -31,9 +31,11 @@ from harness import (
 )
 from pages import (  # noqa: F401 (fixtures)
     FIELD,
+    HOLDS_A_BUILD,
     IN_CHROMIUM,
     MARKED,
     PAGE,
+    SHOW_BUSY_AFTER,
     SOURCE,
     STATE,
     TIMEOUT,
@@ -129,6 +131,34 @@ def test_the_worker_rests_only_through_redraws_that_give_the_digit_it_has(page, 
     assert palindromes(page.stdout()) == replay(lengths, reads)
 
 
+# Notes when each piece of the program's output reaches the log, by the
+# browser's clock, with the log's text then.
+WATCH_THE_OUTPUT = f"""(() => {{
+    window.outputSeen = [];
+    new MutationObserver(() => window.outputSeen.push([Date.now(), {part('log')}.textContent]))
+        .observe({part('log')}, {{childList: true}});
+    return true;
+}})()"""
+# Waits until the real clock's second is half gone.
+HALF_A_SECOND_IN = "new Promise((done) => setTimeout(() => done(true), (1500 - Date.now() % 1000) % 1000))"
+
+
+def test_a_palindrome_comes_as_soon_as_its_second_begins(page):
+    # On the real clock, a build of four digits waits for a later second.
+    # The worker rests until the next second begins, not for a second from
+    # when it began to rest: typed in the middle of a second, the
+    # palindrome comes within a quarter of a second of the second it
+    # waited for, not half a second later.
+    page.open(clock=None)
+    page.settled()
+    page.js(WATCH_THE_OUTPUT)
+    page.js(HALF_A_SECOND_IN)
+    page.type("4\n")
+    page.shows(REPEAT_QUESTION)
+    came = next(when for when, text in page.js("window.outputSeen") if RESULT_LABEL in text)
+    assert came % 1000 < 250, f"the palindrome came {came % 1000} ms after its second began"
+
+
 # How the input is ended early, and what the log then shows of the line:
 # Ctrl-D shows nothing, as a terminal does; Ctrl-Z shows as ^Z, as in a
 # Windows console.
@@ -177,39 +207,46 @@ def test_a_line_longer_than_one_read_is_read_whole(page, pasted, shown):
     assert shape(page.stdout()) == shown
 
 
+def building(page, length="12"):
+    """Types a length whose build the held clock keeps busy (HOLDS_A_BUILD),
+    and waits until the page says that the program works on it."""
+    page.type(length + "\n")
+    page.until(f"{STATE}.dataset.zustand === 'rechnet' && {part('strip')}.textContent.includes('draw_digit')",
+               what="the build under way")
+
+
 def test_keys_typed_during_a_build_become_the_next_input(page):
-    # On the real clock a half of six digits waits for five changes of the
-    # second, four seconds at least: the rest of the session is typed long
-    # before the program asks for it.
-    page.open(clock=None)
-    page.type("12\n")
+    # Typed long before the program asks for it, the rest of the session
+    # shows where it was typed, and is read once the build is done.
+    page.open(clock=HOLDS_A_BUILD)
+    building(page)
     page.type("j\n2\nn\n\n")
     page.in_log(LENGTH_PROMPT.strip() + "\n12\nj\n2\nn")
     assert RESULT_LABEL not in page.stdout(), "the build ended before the keys were typed"
-    assert page.ends(timeout=TIMEOUT + 8) == 0
+    page.goes_on()
+    assert page.ends() == 0
     assert shape(page.stdout()) == [P, 12, P, 2]
 
 
 # How the input is ended while a palindrome builds, and what the log shows
-# of it; in either case the line typed after it comes after the end.
+# of it.
 ENDED_DURING_A_BUILD = {"Ctrl-D on an empty line": ("\x04", ""), "Ctrl-Z then Enter": ("\x1a\n", "^Z\n")}
 
 
 @pytest.mark.parametrize("key, echo", ENDED_DURING_A_BUILD.values(), ids=ENDED_DURING_A_BUILD.keys())
-def test_the_end_of_input_comes_before_what_is_typed_after_it(page, key, echo):
-    # On the real clock a half of six digits takes four seconds at least:
-    # the end and the line after it wait in the worker, in their order.
-    # The program meets the end at its question, a "no", and never sees
-    # the j, which would have made it ask for another length.
-    page.open(clock=None)
-    page.type("12\n")
-    page.in_log("12\n")
-    page.type(key)
-    page.type("j\n")
-    page.in_log("12\n" + echo + "j\n")
+def test_the_end_of_input_keeps_its_place_among_the_lines_typed(page, key, echo):
+    # A line, the end, and a line after it wait in the worker in their
+    # order: the program reads the j as its answer, meets the end where it
+    # asks for the next length, and never sees the second j, which would
+    # have been refused and asked for again.
+    page.open(clock=HOLDS_A_BUILD)
+    building(page)
+    page.type("j\n" + key + "j\n")
+    page.in_log("12\nj\n" + echo + "j\n")
     assert RESULT_LABEL not in page.stdout(), "the build ended before the keys were typed"
-    assert page.ends(timeout=TIMEOUT + 8) == 0
-    assert shape(page.stdout()) == [P, 12]
+    page.goes_on()
+    assert page.ends() == 0
+    assert shape(page.stdout()) == [P, 12, P]
 
 
 @pytest.mark.parametrize("how", ["Enter", "button"])
@@ -272,7 +309,7 @@ def test_answers_taken_at_once_never_show_the_program_busy(page):
         page.settled()
     shown = page.js("window.statesShown")
     assert shown[-1][0] == WAITS
-    flickers = [(text, busy) for text, busy in shown if text != WAITS and (busy is None or busy < 140)]
+    flickers = [(text, busy) for text, busy in shown if text != WAITS and (busy is None or busy < SHOW_BUSY_AFTER - 10)]
     assert flickers == [], f"the state line showed {shown}"
 
 
@@ -280,14 +317,14 @@ def test_a_build_with_lines_typed_ahead_shows_the_program_busy_throughout(page):
     # The lines typed during the build are the next answers: the program
     # reads them at once, and never waits for the learner until they are
     # used up.
-    page.open(clock=None)
-    page.type("12\n")
+    page.open(clock=HOLDS_A_BUILD)
+    building(page)
+    page.until(f"{STATE}.textContent.startsWith('Das Programm rechnet')", what="the program shown busy")
     page.type("j\n12\n")
     page.in_log("12\nj\n12\n")
     page.js(WATCH_THE_STATE)
-    page.shows(REPEAT_QUESTION + LENGTH_PROMPT, timeout=TIMEOUT + 8)
-    assert page.js(f"{STATE}.dataset.zustand") == "rechnet"
-    page.shows(REPEAT_QUESTION, timeout=TIMEOUT + 8)
+    page.goes_on()
+    page.until(f"window.palindrome.stdout.split({json.dumps(RESULT_LABEL)}).length === 3", what="the second palindrome")
     page.settled()
     shown = [text for text, _ in page.js("window.statesShown")]
     assert shown[-1] == WAITS and all(BUSY.fullmatch(text) for text in shown[:-1]), f"the state line showed {shown}"
@@ -411,6 +448,25 @@ def test_a_host_that_forbids_the_worker_is_told_apart_from_a_crash(page):
     assert (page.stdout(), page.status()) == ("", None)
 
 
+def test_a_map_of_another_build_is_a_fault_not_a_browser_that_cannot_start(page, tmp_path):
+    # The page's map names one coverage guard fewer than its program has:
+    # the program's own start refuses it, which the page reports as the
+    # fault it is, and not as a browser that cannot run programs.
+    page.reports_expected = True
+    html = PAGE.read_text(encoding="utf-8")
+    found = re.search(r'(<script type="application/json" id="karte">)(.*?)(</script>)', html, re.S)
+    mapped = json.loads(found[2])
+    mapped["guards"].pop()
+    wrong = tmp_path / PAGE.name
+    wrong.write_text(html[:found.start(2)] + json.dumps(mapped) + html[found.end(2):], encoding="utf-8")
+    with served(page=wrong) as (url, _):
+        page.engine.open(url)
+        page.until(f"{part('errors')}.hidden === false", what="a report")
+    assert page.errors().startswith("Fehler: ") and "coverage guards" in page.errors(), page.errors()
+    assert page.end_notice().startswith("Das Programm ist abgebrochen.")
+    page.open(clock=STOPPED)
+
+
 # Why the program cannot start, as the page begins to say it.
 CANNOT_START = {
     "no WebAssembly": "Dieser Browser führt kein WebAssembly aus",
@@ -488,10 +544,10 @@ def stands(page, state, functions, timeout=TIMEOUT):
 
 
 def test_the_page_shows_where_the_program_stands(page):
-    # On the real clock, with the source shown: waiting at each read, busy
-    # for the twenty seconds of a build of 43 digits, and gone at the end;
-    # the function it is in marked in the source all the while.
-    page.open(clock=None)
+    # With the source shown: waiting at each read, busy for as long as a
+    # build takes (held here, a second and more), and gone at the end; the
+    # function it is in marked in the source all the while.
+    page.open(clock=HOLDS_A_BUILD)
     page.press("source")
     stands(page, f"^{WAITS}$", ["read_length"])
     page.type("43\n")
@@ -499,7 +555,8 @@ def test_the_page_shows_where_the_program_stands(page):
     # Told once to a screen reader, not every second, and never in the log.
     assert page.announced() == "Das Programm rechnet. Das kann eine Weile dauern."
     assert "rechnet" not in page.log()
-    stands(page, f"^{WAITS}$", ["wants_another"], timeout=30)
+    page.goes_on()
+    stands(page, f"^{WAITS}$", ["wants_another"])
     assert page.announced() == ""
     page.type("n\n")
     stands(page, f"^{WAITS}$", ["main"])
@@ -549,11 +606,11 @@ def test_the_page_shows_the_line_and_the_calls_where_the_program_stands(page, cl
     # Told to a screen reader as the current step.
     assert where["current"] == innermost[:1]
     # The strip below the console names them all, with the innermost
-    # line's code.
+    # line's code (both lines' where there are two).
     assert where["shown"]
     assert where["chain"] == " › ".join(f"{function}, Zeile {' oder '.join(map(str, numbers))}"
                                         for function, numbers in expected)
-    assert where["code"] == SOURCE[innermost[0] - 1].strip()
+    assert where["code"] == "\n".join(SOURCE[line - 1].strip() for line in innermost)
     if building:
         assert RESULT_LABEL not in page.stdout(), "the build ended"
 
@@ -572,4 +629,7 @@ def test_the_table_is_the_programs_own_and_keeps_what_a_longer_palindrome_left(p
     page.until(f"window.palindrome.stdout.split({json.dumps(RESULT_LABEL)}).length === 3", what="the second palindrome")
     short = shown()[-1]
     assert len(short) == 6
-    page.where({"table": list(short[:3]) + list(longest[3:21])})
+    where = page.where({"table": list(short[:3]) + list(longest[3:21])})
+    # One slot is marked as the one that changed last, to a screen reader
+    # too.
+    assert len(where["changed"]) == 1 and page.js(f"{part('strip')}.querySelectorAll('[aria-current]').length") == 1

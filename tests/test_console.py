@@ -68,6 +68,55 @@ def test_a_double_click_selects_a_palindrome_to_copy(page, clock_reads):
     assert page.js("window.getSelection().toString()") == digits
 
 
+# Where the keys were before a learner types on: after a palindrome was
+# selected to copy (the keys then on the page itself, and the selection
+# staying until they type), and after a click on the strip's lines (which
+# shows the source).
+def select_a_palindrome(page):
+    double_click_the_palindrome(page)
+    assert not page.field_has_focus()
+
+
+def click_the_strip(page):
+    page.engine.click("#stand .kette")
+    page.until(f"!{part('source')}.hidden", what="the source shown")
+
+
+KEYS_ELSEWHERE = {"after a selection": select_a_palindrome, "after a click on the strip": click_the_strip}
+
+
+@pytest.mark.parametrize("before", KEYS_ELSEWHERE.values(), ids=KEYS_ELSEWHERE.keys())
+def test_keys_typed_anywhere_on_the_page_reach_the_program(page, before):
+    page.open()
+    page.type("5\n")
+    page.shows(REPEAT_QUESTION)
+    page.settled()
+    before(page)
+    page.type("j\n")
+    page.shows(LENGTH_PROMPT)
+    assert page.log().endswith(REPEAT_QUESTION + "j\n" + LENGTH_PROMPT)
+    assert page.field_has_focus()
+
+
+# The buttons a learner presses with the mouse while a line is typed:
+# the keys stay in the field, and the next Enter sends the line instead of
+# pressing the button again.
+CLICKED = ["guide", "source", "save", "smaller", "larger"]
+
+
+@pytest.mark.parametrize("clicked", CLICKED)
+def test_after_a_click_on_a_button_enter_sends_the_line(page, clicked):
+    page.open(clock=STOPPED)
+    page.type("1")
+    page.press(clicked)
+    page.type("\n")
+    page.shows(REPEAT_QUESTION)
+    assert LENGTH_PROMPT + "1\n" + RESULT_LABEL in page.log()
+    assert page.field_has_focus()
+    if clicked in ("smaller", "larger"):
+        page.press("larger" if clicked == "smaller" else "smaller")
+
+
 def test_the_field_grows_with_what_is_typed(page):
     page.open(clock=STOPPED)
     word = TITLE.split()[-1]
@@ -381,8 +430,8 @@ def test_ctrl_c_copies_a_selection_and_the_program_goes_on(page, select, typed, 
 
 
 # The ways a learner presses the button Abbrechen: with the mouse, or
-# with the keyboard after Tab has taken the keys there from the field.
-PRESSES = {"a click": "click", "Enter after Tab": "\t\n", "Space after Tab": "\t "}
+# with the keyboard once Tab has taken the keys there from the field.
+PRESSES = {"a click": "click", "Enter after Tab": "\n", "Space after Tab": " "}
 # Counts from now on the times the field loses the keys, which on a tablet
 # closes its on-screen keyboard.
 COUNT_BLURS = f"""(() => {{
@@ -390,6 +439,15 @@ COUNT_BLURS = f"""(() => {{
     {FIELD}.addEventListener('blur', () => window.blurs++);
     return true;
 }})()"""
+
+
+def tab_to(page, target):
+    """Presses Tab until target has the keys."""
+    for _ in range(10):
+        page.type("\t")
+        if page.js(f"document.activeElement === {target}"):
+            return
+    pytest.fail(f"Tab does not reach {target}")
 
 
 @pytest.mark.parametrize("press", PRESSES.values(), ids=PRESSES.keys())
@@ -412,6 +470,7 @@ def test_the_button_abbrechen_stops_a_build(page, press):
         page.press("stop")
         assert page.js("window.blurs") == 0, "the press took the keys from the field"
     else:
+        tab_to(page, button("stop"))
         page.type(press)
     assert RESULT_LABEL not in written, "the build ended before the press"
     stopped(page, LENGTH_PROMPT + "43\nj^C", written)

@@ -31,6 +31,10 @@ from harness import (
 )
 from pages import (  # noqa: F401 (fixtures)
     FIELD_IN_VIEW,
+    FINGER,
+    HOLDS_A_BUILD,
+    PAGE,
+    PARTS,
     IN_CHROMIUM,
     LOG,
     NARROWEST,
@@ -73,6 +77,15 @@ SPLIT_WORDS = f"""(() => {{
 
 
 NO_SIDEWAYS_SCROLL = "document.documentElement.scrollWidth <= document.documentElement.clientWidth"
+
+# The layouts the page is made for: a desktop's screen, a projector's, and
+# a tablet's and a phone's touch screens.
+LAYOUTS = {"desktop": (1280, 800, False), "XGA projector": (1024, 768, False),
+           "full HD projector": (1920, 1080, False), "full HD at 200 %": (960, 540, False),
+           "tablet": (820, 1180, True), "phone": (PHONE_WIDTH, 740, True)}
+# From this width on, CSS pixels, the guide and the source stand beside the
+# console: the page's one breakpoint, which the teachers' guide names too.
+BESIDE_FROM = int(re.search(r"min-width: (\d+)px", (SOURCE_DIR / "web" / "page.css").read_text())[1])
 
 
 @pytest.mark.parametrize("width", [PHONE_WIDTH, NARROWEST])
@@ -160,12 +173,13 @@ def test_beside_the_console_the_source_follows_the_mark_unless_scrolled_away(pag
 
 
 # Whether a part of the page stands inside what is visible of it, all of
-# it, and nothing covers its middle.
-IN_SIGHT = """((part) => {
+# it, and nothing but the part (or what holds it, if given) covers its
+# middle.
+IN_SIGHT = """((part, holder = part) => {
     const box = part.getBoundingClientRect();
     const view = window.visualViewport;
     return box.height > 0 && box.top >= view.offsetTop - 1 && box.bottom <= view.offsetTop + view.height + 1
-        && part.contains(document.elementFromPoint((box.left + box.right) / 2, (box.top + box.bottom) / 2));
+        && holder.contains(document.elementFromPoint((box.left + box.right) / 2, (box.top + box.bottom) / 2));
 })"""
 STRIP = f"{part('strip')}"
 
@@ -184,7 +198,8 @@ def test_the_strip_shows_a_build_in_sight_and_opens_the_source_at_the_mark(page,
         page.where({"second": str(STEPPING[0] + STEPPING[1] * 8)})
         page.js(TWO_FRAMES)
         for shown in (".kette", ".code", "ol"):
-            assert page.js(f"{IN_SIGHT}({STRIP}.querySelector({json.dumps(shown)}))"), f"the strip's {shown} is out of sight"
+            assert page.js(f"{IN_SIGHT}({STRIP}.querySelector({json.dumps(shown)}), {STRIP})"), \
+                f"the strip's {shown} is out of sight"
         assert page.js(FIELD_IN_VIEW), "the field is out of sight"
         page.engine.click("#stand .stelle")
         page.until(f"!{part('source')}.hidden", timeout=2, what="the source shown")
@@ -210,6 +225,188 @@ def test_below_the_console_the_source_follows_the_mark_and_the_page_stays_with_t
         assert page.js(f"{MARK_IN_VIEW} && {IN_SIGHT}({part('source')}.querySelector('.zeile.hier'))"), \
             "the view did not follow the mark"
         assert page.js(FIELD_IN_VIEW), "following the mark took the page away from the field"
+
+
+def long_session(page, turns=25):
+    """A session of many turns, on the stepping clock, that waits for its
+    next answer."""
+    page.open()
+    page.paste(session_input([5] * turns).removesuffix("n\n\n"))
+    page.shows(REPEAT_QUESTION, timeout=30)
+    page.settled()
+    assert page.js("document.documentElement.scrollHeight > 2 * innerHeight"), "the log fits the window"
+
+
+def test_a_key_brings_the_field_back_above_the_strip(page):
+    # A learner who scrolled up to read the past types on: the field
+    # comes back into sight, and not behind the bar at the window's bottom.
+    long_session(page)
+    page.js("scrollBy(0, -300) || true")
+    page.js(TWO_FRAMES)
+    page.type("j")
+    page.keeps_field_in_view()
+
+
+# What may move the field while the learner is at it: A+ once, and
+# twice, and the source opened beside the console.
+STEPS_THAT_MOVE_THE_FIELD = {"A+": "larger", "A+ again": "larger", "the source beside the console": "source"}
+
+
+def test_the_field_stays_in_sight_as_the_type_grows_and_a_panel_opens_beside(page):
+    with screen(page, 1366, 768):
+        long_session(page)
+        page.keeps_field_in_view()
+        try:
+            for step, pressed in STEPS_THAT_MOVE_THE_FIELD.items():
+                page.press(pressed)
+                page.js(TWO_FRAMES)
+                assert page.js(FIELD_IN_VIEW), f"the field is out of sight after {step}"
+        finally:
+            page.press("smaller")
+            page.press("smaller")
+
+
+# Where A+ stands, in CSS px of the viewport, and the type's scale.
+TYPE_SIZE_BUTTON = f"""(() => {{
+    const box = {button('larger')}.getBoundingClientRect();
+    return {{x: box.left + box.width / 2, y: box.top + box.height / 2, inside: box.top >= 0 && box.bottom <= innerHeight,
+             scale: getComputedStyle(document.documentElement).getPropertyValue('--schrift').trim()}};
+}})()"""
+# The screens A+ is pressed on, and whether by a finger's tap.
+PRESSED_ON = {"a desktop, by clicks": (1024, 768, False), "a tablet, by taps": (820, 1180, True)}
+
+
+@pytest.mark.parametrize("width, height, touch", PRESSED_ON.values(), ids=PRESSED_ON.keys())
+def test_a_second_press_of_a_plus_at_the_same_place_presses_it_again(page, width, height, touch):
+    # In a long session, scrolled to its end: A+ in sight, and a press
+    # twice at the same place grows the type twice.
+    if touch and page.engine.name != "chromium":
+        pytest.skip(f"{page.engine.name} has no touch screen here")
+    with screen(page, width, height, touch):
+        long_session(page)
+        first = page.js(TYPE_SIZE_BUTTON)
+        assert first["inside"], "A+ is out of sight"
+        try:
+            for scale in ("1.25", "1.5"):
+                if touch:
+                    page.engine.tap(first["x"], first["y"])
+                else:
+                    page.engine.click_at(first["x"], first["y"])
+                page.until(f"{TYPE_SIZE_BUTTON}.scale === {json.dumps(scale)}", timeout=2, what=f"the scale {scale}")
+        finally:
+            page.press("smaller")
+            page.press("smaller")
+
+
+def test_at_200_percent_with_the_source_beside_nothing_is_cut_by_the_windows_top(page):
+    # The full HD projector zoomed to 200 %: once the source opens, the
+    # field is in sight, and no button stands half above the window.
+    with screen(page, 960, 540):
+        long_session(page)
+        page.press("source")
+        page.js(TWO_FRAMES)
+        page.keeps_field_in_view()
+        cut = page.js("""[...document.querySelectorAll('button')].filter((target) => {
+            const box = target.getBoundingClientRect();
+            return box.height > 0 && box.top < 0 && box.bottom > 0;
+        }).map((target) => target.id || target.className)""")
+        assert cut == [], f"buttons cut by the window's top: {cut}"
+
+
+# What Tab reaches from the field, as a keyboard's user goes round the page
+# with a panel open and the program at work: each part named by its id or
+# class, with its ring.
+TABBED = """(() => {
+    const at = document.activeElement;
+    if (at === document.body) {
+        return null;
+    }
+    const look = getComputedStyle(at);
+    return {name: at.id || at.className, ring: look.outlineStyle === 'none' ? 0 : parseFloat(look.outlineWidth),
+            colour: look.outlineColor};
+})()"""
+
+
+@pytest.mark.parametrize("panel", ["guide", "source"])
+def test_tab_reaches_every_control_and_each_shows_the_ring(page, panel):
+    page.open(clock=HOLDS_A_BUILD)
+    page.press(panel)
+    page.type("43\n")
+    page.until(f"{part('strip')}.textContent.includes('draw_digit')", what="the build under way")
+    reached = {}
+    for _ in range(15):
+        page.type("\t")
+        now = page.js(TABBED)
+        if now:
+            reached[now["name"]] = now
+    for name in ["zeigen", "abbrechen", PARTS[panel], "anleitung-knopf", "groesser", "eingabe"]:
+        assert name in reached, f"Tab does not reach {name}: {list(reached)}"
+    if page.engine.window_has_focus:
+        faint = {name: look for name, look in reached.items()
+                 if look["ring"] < 3 or contrast(look["colour"], "rgb(0, 0, 0)") < 3}
+        assert faint == {}, f"rings that do not stand out: {faint}"
+    page.js(f"{button('stop')}.click() || true")
+
+
+@IN_CHROMIUM
+def test_a_screen_reader_reads_no_symbol_of_the_style(page):
+    # The dots of the state line and of the source view's legend are drawn:
+    # what assistive technology gets of the page has no symbol to read out.
+    page.open(clock=HOLDS_A_BUILD)
+    page.press("source")
+    page.type("43\n")
+    page.until(f"{part('strip')}.textContent.includes('draw_digit')", what="the build under way")
+    names = [node.get("name", {}).get("value", "") for node in page.engine.cdp("Accessibility.getFullAXTree")["nodes"]]
+    assert [name for name in names if re.search("[\u25a0-\u25ff]", str(name))] == []
+    page.type("\x03")
+
+
+# Where the state line and the button Abbrechen stand, and the bottom of
+# the strip above them.
+STATE_ROW = f"""(() => {{
+    const box = (part) => {{ const got = part.getBoundingClientRect(); return [got.left, got.bottom, got.right]; }};
+    return [box({STATE}), {button('stop')}.getBoundingClientRect().toJSON()];
+}})()"""
+
+
+@pytest.mark.parametrize("width, height, touch", [LAYOUTS["phone"], LAYOUTS["desktop"]], ids=["phone", "desktop"])
+def test_the_state_line_and_abbrechen_stay_put_when_a_build_starts(page, width, height, touch):
+    with screen(page, width, height, touch):
+        page.open(clock=HOLDS_A_BUILD)
+        page.settled()
+        before = page.js(STATE_ROW)
+        page.type("43\n")
+        page.until(f"{STATE}.textContent.startsWith('Das Programm rechnet') && "
+                   f"{part('strip')}.textContent.includes('draw_digit')", what="the build shown")
+        page.js(TWO_FRAMES)
+        after = page.js(STATE_ROW)
+        (state, stop), (state_then, stop_then) = before, after
+        assert state_then == pytest.approx(state, abs=1), f"the state line moved from {state} to {state_then}"
+        assert {key: stop_then[key] for key in ("x", "y")} == pytest.approx({key: stop[key] for key in ("x", "y")}, abs=1), \
+            f"Abbrechen moved from {stop} to {stop_then}"
+        page.type("\x03")
+
+
+@IN_CHROMIUM
+def test_the_type_comes_at_the_scale_kept_before_the_page_is_drawn(page):
+    # The scale a learner set is kept; when the page is opened again, its
+    # console comes at that scale from the moment it is there, not first
+    # at the browser's own.
+    page.open(clock=STOPPED)
+    page.press("larger")
+    watch = page.engine.cdp("Page.addScriptToEvaluateOnNewDocument", source="""
+        new MutationObserver((changes, watching) => {
+            if (document.getElementById('konsole')) {
+                window.scaleAtFirst = document.documentElement.style.getPropertyValue('--schrift');
+                watching.disconnect();
+            }
+        }).observe(document, {childList: true, subtree: true});""")["identifier"]
+    try:
+        page.open(clock=STOPPED)
+        assert page.js("window.scaleAtFirst") == "1.25"
+    finally:
+        page.engine.cdp("Page.removeScriptToEvaluateOnNewDocument", identifier=watch)
+        page.press("smaller")
 
 
 # The help line of a device that has keys, and of one that has a touch
@@ -251,11 +448,6 @@ def test_served_over_http_the_page_asks_for_nothing_more(page):
     assert page.js(LOADED_ICON), "the icon does not load"
 
 
-# The layouts the page is made for: a desktop's screen, a projector's, and
-# a tablet's and a phone's touch screens.
-LAYOUTS = {"desktop": (1280, 800, False), "XGA projector": (1024, 768, False),
-           "full HD projector": (1920, 1080, False), "full HD at 200 %": (960, 540, False),
-           "tablet": (820, 1180, True), "phone": (PHONE_WIDTH, 740, True)}
 AXE = Path(target.NODE_MODULES) / "axe-core" / "axe.min.js"
 # Each rule axe-core finds broken, with the elements that break it.
 VIOLATIONS = """axe.run(document).then((result) => result.violations.map(
@@ -275,9 +467,6 @@ def test_axe_core_finds_nothing_to_mend(page, width, height, touch, shown):
         assert page.js(VIOLATIONS) == []
 
 
-# From this width on, CSS pixels, the guide and the source stand beside the
-# console, as the teachers' guide says.
-BESIDE_FROM = 900
 # The font size of a part of the page, in CSS px.
 FONT_SIZE = "parseFloat(getComputedStyle({}).fontSize)"
 HELP_LINE = "[...document.querySelectorAll('.hilfe')].find((line) => line.getClientRects().length > 0)"
@@ -287,7 +476,7 @@ HELP_LINE = "[...document.querySelectorAll('.hilfe')].find((line) => line.getCli
 def test_every_layout_fits_its_screen_with_targets_for_a_finger(page, width, height, touch):
     # Nothing scrolls sideways, the source stands beside the console from
     # BESIDE_FROM on and below it else, and every button and the field
-    # take a finger: 44 x 44 CSS px at least.
+    # take a finger: FINGER x FINGER CSS px at least.
     with screen(page, width, height, touch) as reached:
         page.open(clock=STOPPED)
         page.type("1\nnein\n")
@@ -297,11 +486,11 @@ def test_every_layout_fits_its_screen_with_targets_for_a_finger(page, width, hei
         source, console = (page.js(f"{part(name)}.getBoundingClientRect().left") for name in ("source", "console"))
         beside = page.js(f"{part('source')}.getBoundingClientRect().top < {part('console')}.getBoundingClientRect().bottom")
         assert beside == (reached >= BESIDE_FROM) and (source > console) == beside, "the source is not where it belongs"
-        small = page.js("""[...document.querySelectorAll('button, input')]
+        small = page.js(f"""[...document.querySelectorAll('button, input')]
             .filter((target) => target.getClientRects().length > 0)
-            .map((target) => [target.id, target.getBoundingClientRect()])
-            .filter(([, box]) => box.width < 44 - 0.5 || box.height < 44 - 0.5)
-            .map(([id, box]) => `${id} ${Math.round(box.width)} x ${Math.round(box.height)}`)""")
+            .map((target) => [target.id || target.className, target.getBoundingClientRect()])
+            .filter(([, box]) => box.width < {FINGER} - 0.5 || box.height < {FINGER} - 0.5)
+            .map(([name, box]) => `${{name}} ${{Math.round(box.width)}} x ${{Math.round(box.height)}}`)""")
         assert small == [], f"targets too small for a finger: {small}"
 
 
@@ -320,7 +509,7 @@ STOP_BUTTON = f"""(() => {{
 def test_abbrechen_stands_by_the_state_line_with_a_target_for_a_finger(page, width, height, touch):
     # On every screen, a touch screen's too, whose keyboard has no Ctrl:
     # while the program runs, in sight beside the state line below the
-    # console, a finger's 44 x 44 CSS px at least, and nothing over it; a
+    # console, a finger's FINGER x FINGER CSS px at least, and nothing over it; a
     # long session keeps it in sight.  Gone once the program has ended.
     with screen(page, width, height, touch):
         page.open()
@@ -330,7 +519,7 @@ def test_abbrechen_stands_by_the_state_line_with_a_target_for_a_finger(page, wid
         assert page.js("document.documentElement.scrollHeight > innerHeight"), "the log fits the screen"
         where = page.js(STOP_BUTTON)
         (left, top, right, bottom), (_, state_top, state_right, state_bottom) = where["button"], where["state"]
-        assert right - left >= 44 - 0.5 and bottom - top >= 44 - 0.5, f"the button is {where['button']}"
+        assert right - left >= FINGER - 0.5 and bottom - top >= FINGER - 0.5, f"the button is {where['button']}"
         assert 0 <= top and bottom <= page.js("innerHeight") and where["pressed"], f"the button is not in sight: {where}"
         assert left >= state_right - 1 and top < state_bottom and bottom > state_top, f"the button is not beside the state line: {where}"
         page.type("n\n\n")
@@ -478,17 +667,19 @@ def test_one_panel_at_a_time_and_each_button_says_whether_its_own_is_open(page):
 @pytest.mark.parametrize("panel", ["guide", "source"])
 def test_on_a_phone_a_panel_opens_in_sight(page, panel):
     # Below the console on a narrow screen, after a session longer than
-    # the screen: the panel's start comes into view, not out of sight
-    # below.
+    # the screen and during a build: the panel's start comes to the top of
+    # the window, and the source's mark into sight with it.
     with screen(page, PHONE_WIDTH, 740, touch=True):
-        page.open()
-        page.type(session_input([43, 42, 43]).removesuffix("n\n\n"))
-        page.shows(REPEAT_QUESTION)
-        page.settled()
+        page.open(clock=HOLDS_A_BUILD)
+        page.type("x\n" * 12 + "43\n")
+        page.until(f"{part('strip')}.textContent.includes('draw_digit')", what="the build under way")
         page.press(panel)
         page.until(f"(() => {{ const box = {part(panel)}.getBoundingClientRect();"
-                   f" return box.top >= -1 && box.top < innerHeight - 100; }})()", timeout=2,
-                   what=f"the start of the {panel} in sight")
+                   f" return box.top >= -1 && box.top <= innerHeight / 4; }})()", timeout=2,
+                   what=f"the start of the {panel} at the top")
+        if panel == "source":
+            page.until(f"{MARK_IN_VIEW} && {IN_SIGHT}({part('source')}.querySelector('.zeile.hier'))", timeout=2,
+                       what="the mark in sight")
 
 
 # Screens the guide is read on, and for the projector the type it is read

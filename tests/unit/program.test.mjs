@@ -1,6 +1,7 @@
-// The program's life and what its worker's messages mean to the page,
+// The program in its worker: what the worker's messages mean to the page,
 // with a stand-in for the browser's Worker that the test speaks for.
 import assert from "node:assert/strict";
+import { resolveObjectURL } from "node:buffer";
 import { beforeEach, test } from "node:test";
 
 import * as Messages from "../../web/messages.js";
@@ -12,9 +13,10 @@ let workers;
 
 class FakeWorker {
   constructor(source) {
-    if (source === "forbidden") {
+    if (FakeWorker.refused) {
       throw new Error("refused");
     }
+    this.source = source;
     this.posted = [];
     this.ended = false;
     workers.push(this);
@@ -39,37 +41,40 @@ class FakeWorker {
   }
 }
 
-// A program and what it told the page, in order.
-function started(source = "program") {
+// A program and what it told the page, in order, each with its run.
+function started(run = 1) {
   const told = [];
   const note = (name) => (...what) => told.push([name, ...what]);
-  const program = createProgram(source, {
-    output: note("output"), waiting: note("waiting"), at: note("at"), exit: note("exit"),
-    crashed: note("crashed"), cannotStart: note("cannotStart"),
+  const program = createProgram("main();", { clock: "5,1" }, {
+    up: note("up"), output: note("output"), waiting: note("waiting"), at: note("at"), exit: note("exit"),
+    failed: note("failed"),
   });
-  program.start();
+  program.start(run);
   return { program, told, worker: workers[workers.length - 1] };
 }
 
 beforeEach(() => {
   workers = [];
+  FakeWorker.refused = false;
   globalThis.Worker = FakeWorker;
 });
 
-test("a run: its output, its reads, where it stands and its end", () => {
-  const { program, told, worker } = started();
-  assert.equal(program.life, "starting");
+test("the worker runs the program's script with the Module the page gives it", async () => {
+  const { worker } = started();
+  assert.equal(await resolveObjectURL(worker.source).text(), 'var Module = {"clock":"5,1"};\nmain();');
+});
+
+test("a run: its output, its reads, where it stands and its end, each told with the run", () => {
+  const { told, worker } = started(3);
   worker.says(Messages.running());
-  assert.equal(program.life, "running");
   worker.says(Messages.output(new Uint8Array([65]), 1));
   const chain = [{ name: "main", lines: [165] }, { name: "read_length", lines: [80] }];
   worker.says(Messages.at(chain, [0, 4, 0], 1767225611));
   worker.says(Messages.waiting(0));
   worker.says(Messages.exit(0));
-  assert.equal(program.life, "ended");
   assert.ok(worker.ended);
-  assert.deepEqual(told, [["output", new Uint8Array([65]), 1],
-    ["at", { chain, table: [0, 4, 0], second: 1767225611 }], ["waiting", true], ["exit", 0]]);
+  assert.deepEqual(told, [["up", 3], ["output", 3, new Uint8Array([65]), 1],
+    ["at", 3, { chain, table: [0, 4, 0], second: 1767225611 }], ["waiting", 3, true], ["exit", 3, 0]]);
 });
 
 test("what is typed and the end of input go to the worker in their order", () => {
@@ -92,89 +97,61 @@ test("a read that waits while more input is on its way does not wait for the lea
   worker.says(Messages.waiting(1));
   // Now it has had both, and waits.
   worker.says(Messages.waiting(2));
-  assert.deepEqual(told.map(([, waits]) => waits), [true, false, false, false, false, true]);
+  assert.deepEqual(told.filter(([name]) => name === "waiting").map(([, , waits]) => waits),
+    [true, false, false, false, false, true]);
 });
 
-test("an error before the runtime is up: the program cannot start here", () => {
-  const { program, told, worker } = started();
-  worker.fails("no workers from blob: here");
-  assert.equal(program.life, "failed");
-  assert.ok(worker.ended);
-  assert.deepEqual(told, [["cannotStart", "no workers from blob: here"]]);
-});
+// How a worker fails: an error event from it, or the browser's refusal to
+// make it at all; either way the page hears of it once, with the run.
+const FAILURES = {
+  "an error from the worker": [false, (worker) => worker.fails("no workers from blob: here"),
+    "no workers from blob: here"],
+  "a worker the browser refuses at once": [true, () => {}, "refused"],
+};
 
-test("a worker the browser refuses at once: the program cannot start here", () => {
-  const { program, told } = started("forbidden");
-  assert.equal(program.life, "failed");
-  assert.deepEqual(told, [["cannotStart", "refused"]]);
-  // Nothing is sent anywhere, and nothing throws.
-  program.send("5\n");
-  program.end();
-});
-
-test("an error once it runs is a crash", () => {
-  const { program, told, worker } = started();
-  worker.says(Messages.running());
-  worker.fails("RangeError");
-  assert.equal(program.life, "ended");
-  assert.ok(worker.ended);
-  assert.deepEqual(told, [["crashed", "RangeError"]]);
-});
+for (const [name, [refused, fail, reason]] of Object.entries(FAILURES)) {
+  test(`${name} is told as a failure, and the worker ends`, () => {
+    FakeWorker.refused = refused;
+    const { program, told, worker } = started(2);
+    fail(worker);
+    assert.deepEqual(told, [["failed", 2, reason]]);
+    assert.ok(worker === undefined || worker.ended);
+    // Nothing is sent anywhere, and nothing throws.
+    program.send("5\n");
+    program.end();
+    assert.ok(worker === undefined || worker.posted.length === 0);
+  });
+}
 
 test("a new start ends the last worker, and nothing of it counts any more", () => {
   const { program, told, worker: first } = started();
   first.says(Messages.running());
-  program.start();
+  program.start(2);
   assert.ok(first.ended);
-  assert.equal(program.life, "starting");
   first.says(Messages.output(new Uint8Array([66]), 1));
   first.says(Messages.exit(1));
   first.fails("late");
-  assert.deepEqual(told, []);
+  assert.deepEqual(told, [["up", 1]]);
   const second = workers[1];
   second.says(Messages.running());
   second.says(Messages.exit(0));
-  assert.deepEqual(told, [["exit", 0]]);
+  assert.deepEqual(told, [["up", 1], ["up", 2], ["exit", 2, 0]]);
 });
 
-// Ctrl-C, before the runtime is up and once it runs: the worker is ended,
-// nothing it still says counts, nothing more reaches it, and no callback
-// tells of the end; a new start runs as ever.
-for (const [name, up] of [["starting", false], ["running", true]]) {
-  test(`stop ends a program that is ${name}, silently`, () => {
-    const { program, told, worker } = started();
-    if (up) {
-      worker.says(Messages.running());
-    }
-    assert.equal(program.life, name);
-    program.stop();
-    assert.equal(program.life, "ended");
-    assert.ok(worker.ended);
-    worker.says(Messages.output(new Uint8Array([67]), 1));
-    worker.says(Messages.exit(0));
-    worker.fails("late");
-    program.send("5\n");
-    program.end();
-    assert.deepEqual(told, []);
-    assert.deepEqual(worker.posted, []);
-    program.start();
-    const again = workers[1];
-    again.says(Messages.running());
-    again.says(Messages.exit(0));
-    assert.deepEqual(told, [["exit", 0]]);
-  });
-}
-
-test("stop leaves a program that has ended or could not start as it is", () => {
-  const { program: ended, worker } = started();
+test("stop ends the worker silently: nothing it still says counts, nothing more reaches it", () => {
+  const { program, told, worker } = started();
   worker.says(Messages.running());
+  program.stop();
+  assert.ok(worker.ended);
+  worker.says(Messages.output(new Uint8Array([67]), 1));
   worker.says(Messages.exit(0));
-  ended.stop();
-  assert.equal(ended.life, "ended");
-  const { program: failed, told } = started("forbidden");
-  failed.stop();
-  assert.equal(failed.life, "failed");
-  assert.deepEqual(told, [["cannotStart", "refused"]]);
+  worker.fails("late");
+  program.send("5\n");
+  program.end();
+  assert.deepEqual(told, [["up", 1]]);
+  assert.deepEqual(worker.posted, []);
+  // Stopped again, or after its end, nothing happens.
+  program.stop();
 });
 
 test("a message the page does not know is a fault, not ignored", () => {

@@ -10,7 +10,6 @@ const STEPS = {
   "A- from the browser's own size": [1, -1, 0.875],
   "A+ stops at the largest": [SCALES[SCALES.length - 1], 1, SCALES[SCALES.length - 1]],
   "A- stops at the smallest": [SCALES[0], -1, SCALES[0]],
-  "a scale kept by an older page steps from the browser's own size": [1.1, 1, 1.25],
 };
 
 for (const [name, [scale, step, then]] of Object.entries(STEPS)) {

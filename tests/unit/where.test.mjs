@@ -27,16 +27,20 @@ for (const [engine, stack] of Object.entries(STACKS)) {
 
 // A small program: main (1) calls build (2), which calls draw (3) twice,
 // from two blocks, and draw calls the clock (0); read (4) stands for a
-// library function, dissolved (-1) where main calls it twice in one block.
+// library function, dissolved (-2) where main calls it twice in one block;
+// show stands for one of the program's own, dissolved (-1) into build
+// beside a library's, and calls the library's write (5).
 const MAP = {
   functions: { 1: "main", 2: "build", 3: "draw" },
+  dissolved: { own: -1, library: -2 },
   guards: [
     ["main", [[2, 10], [5, 11]]],
-    ["main", [[-1, 20], [-1, 21]]],
+    ["main", [[-2, 20], [-2, 21]]],
     ["build", [[3, 30]]],
     ["build", []],
     ["build", [[3, 32]]],
     ["draw", [[0, 40], [6, 41]]],
+    ["build", [[-2, 50], [-1, 51]]],
   ],
 };
 
@@ -44,21 +48,24 @@ const MAP = {
 // what the page is told.
 const CASES = {
   "each function on the line of its call to the one inside": [
-    [3, 2, 1], 0, [1, 0, 2, 3, 4, 5],
+    [3, 2, 1], 0, [1, 0, 2, 3, 4, 5, 0],
     [{ name: "main", lines: [10] }, { name: "build", lines: [32] }, { name: "draw", lines: [40] }]],
   "the block that began last, not the first": [
-    [3, 2, 1], 0, [1, 0, 7, 3, 4, 8],
+    [3, 2, 1], 0, [1, 0, 7, 3, 4, 8, 0],
     [{ name: "main", lines: [10] }, { name: "build", lines: [30] }, { name: "draw", lines: [40] }]],
   "a library's frames are no function of its own, and no call it makes": [
-    [9, 3, 8, 2, 1], 0, [1, 0, 2, 3, 4, 5],
+    [9, 3, 8, 2, 1], 0, [1, 0, 2, 3, 4, 5, 0],
     [{ name: "main", lines: [10] }, { name: "build", lines: [] }, { name: "draw", lines: [] }]],
   "a dissolved callee: its calls' lines, both where there are two": [
-    [7, 1], null, [1, 2, 0, 0, 0, 0],
+    [7, 1], null, [1, 2, 0, 0, 0, 0, 0],
     [{ name: "main", lines: [20, 21] }]],
+  "a dissolved callee of the program's own before a library's": [
+    [5, 2, 1], null, [1, 0, 0, 0, 0, 0, 2],
+    [{ name: "main", lines: [10] }, { name: "build", lines: [51] }]],
   "a block that has not begun yet: no line": [
-    [3, 2, 1], 0, [1, 0, 0, 0, 0, 0],
+    [3, 2, 1], 0, [1, 0, 0, 0, 0, 0, 0],
     [{ name: "main", lines: [10] }, { name: "build", lines: [] }, { name: "draw", lines: [] }]],
-  "no frames of its own: nothing": [[9, 8], 0, [1, 0, 2, 3, 4, 5], []],
+  "no frames of its own: nothing": [[9, 8], 0, [1, 0, 2, 3, 4, 5, 0], []],
 };
 
 for (const [name, [indices, callee, steps, expected]] of Object.entries(CASES)) {

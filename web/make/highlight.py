@@ -8,7 +8,11 @@ classes (page.css), and finds the program's own functions.  Writes JSON:
            numbers it, names the function it belongs to (data-funktion)
            and gives its indent (--einzug), so that a wrapped line goes on
            below it;
-   "functions": the names of the program's own functions}
+   "functions": the program's own functions, each by its name with its
+           first and last line, counted from 1}
+
+This is the one place that finds the program's functions in its source:
+the page's map (program-map.py) and the tests read them here.
 
   python3 highlight.py SOURCE OUT
 """
@@ -50,13 +54,13 @@ def tokens_with_lines(source):
 
 def functions(source):
     """The functions defined in the source, by name: (first line, last line),
-    from the first line of the head to the closing brace.  A body is a brace
-    at the outermost level (a namespace's braces do not count) that follows a
-    parameter list."""
+    counted from 0, from the first line of the head to the closing brace.  A
+    body is a brace at the outermost level that follows a parameter list;
+    the braces of a namespace or of an extern "C" block do not count."""
     found = {}
     depth = 0
     head = []  # the tokens since the last declaration ended: (token, text, line)
-    namespace_braces = []  # the depths at which a namespace's brace opened
+    namespace_braces = []  # the depths at which a namespace or extern "C" block opened
     opened = None  # the function whose body is open: (name, first line)
     for token, text, line in tokens_with_lines(source):
         if token in Text or token in Comment:
@@ -67,7 +71,7 @@ def functions(source):
             if depth == 0 and any(t == "(" for _, t, _ in head):
                 parameters = next(at for at, (_, t, _) in enumerate(head) if t == "(")
                 opened = (head[parameters - 1][1], head[0][2])
-            elif depth == 0 and any(token in Keyword and t == "namespace" for token, t, _ in head):
+            elif depth == 0 and any(token in Keyword and t in ("namespace", "extern") for token, t, _ in head):
                 namespace_braces.append(depth)
                 head = []
                 continue
@@ -124,16 +128,17 @@ def view(source, owners):
     return "".join(marked)
 
 
-def main():
-    source_path, out_path = sys.argv[1:]
+def main(arguments):
+    source_path, out_path = arguments
     with open(source_path, encoding="utf-8") as source_file:
         source = source_file.read()
     if "".join(text for _, text, _ in tokens_with_lines(source)) != source:
         sys.exit("highlight.py: the tokens do not make up the source")
     owners = functions(source)
     with open(out_path, "w", encoding="utf-8") as out:
-        json.dump({"view": view(source, owners), "functions": sorted(owners)}, out)
+        json.dump({"view": view(source, owners),
+                   "functions": {name: [first + 1, last + 1] for name, (first, last) in sorted(owners.items())}}, out)
 
 
 if __name__ == "__main__":
-    main()
+    main(sys.argv[1:])

@@ -1,13 +1,13 @@
 // Builds palindrome.html, one file that needs nothing beside it: the page
-// template filled with its style and script (as esbuild joined and
-// minified them), the program's JavaScript (as text, which only the
+// template filled with its style and scripts, the head's and the page's
+// (as esbuild joined and minified them), the program's JavaScript (as text, which only the
 // page's worker parses) with its map (program-map.py), the source view
 // that highlight.py made, the learners' guide (guide.mjs), the licence
 // and notices, and the icon.  Every input is named on the command line
 // (web/CMakeLists.txt, which lists them once):
 //
 //   node make-page.mjs --template page.html --style page.min.css
-//        --script page.min.js --icon icon.png --program palindrome.min.js
+//        --head-script head.min.js --script page.min.js --icon icon.png --program palindrome.min.js
 //        --map program-map.json --source-view palindrome.cpp.json
 //        --source-name src/palindrome.cpp --guide LIESMICH
 //        --guide-leaves-out TITLE... --licence LICENSE --notices NOTICES
@@ -18,7 +18,7 @@ import { parseArgs } from "node:util";
 
 import { escaped, guide } from "./guide.mjs";
 
-const inputs = ["template", "style", "script", "icon", "program", "map", "source-view", "source-name",
+const inputs = ["template", "style", "head-script", "script", "icon", "program", "map", "source-view", "source-name",
   "guide", "guide-leaves-out", "licence", "notices", "version", "out"];
 // The guide may leave out several sections, each named once.
 const { values: options } = parseArgs({
@@ -75,6 +75,7 @@ const parts = {
   GUIDE: guide(read(options.guide), options["guide-leaves-out"]),
   PROGRAM: unrun("the program", read(options.program)),
   MAP: inline("the program's map", read(options.map), "</script"),
+  HEAD_JS: inline("the head's script", read(options["head-script"]), "</script"),
   PAGE_JS: inline("the page's script", read(options.script), "</script"),
 };
 

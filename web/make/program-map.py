@@ -1,20 +1,7 @@
 #!/usr/bin/python3
-"""Where the running program stands, as the page tells it: a map made from
-the same build as the page's WebAssembly, written as JSON.
-
-  {"functions": {index: name}   the program's own functions by their
-                                index in the module (the linker's symbol
-                                map), main's body as "main";
-   "guards": [[name, [[callee, line], ...]], ...]
-                                each coverage guard, in the order of the
-                                guards in memory: the function it is in,
-                                and the calls its block makes, each as the
-                                callee's index (-1: a function the
-                                optimizer dissolved into its callers) and
-                                the line of the call;
-   "time": index                time(), the import a clock read calls;
-   "table": address             half_table's address in memory,
-   "slots": count               and how many ints it holds}
+"""Where the running program stands, as the page tells it: the map made
+from the same build as the page's WebAssembly, written as JSON.  What the
+map holds, and the names and numbers it uses, web/map.json describes.
 
 The guards and their calls come from the object's disassembly with its
 line table (-g); the table's address from the debug information of a
@@ -24,11 +11,12 @@ does.  The page's own link, without -g, keeps no line table.
   python3 program-map.py --objdump TOOL --cxxfilt TOOL --dwarfdump TOOL
           --object palindrome.cpp.o --symbols palindrome.js.symbols
           --layout palindrome-layout.debug.wasm --source palindrome.cpp
-          --source-view palindrome.cpp.json --out map.json
+          --source-view palindrome.cpp.json --description map.json --out map.json
 
 A map that would mark less than it should fails the build instead: no
-guards, a guard without its address, guards not in one array, or a call
-from one of the program's own functions to another without a line.
+guards, a guard without its address, guards not in one array, a guard
+outside the program's own functions, or a call from one of them to
+another without a line.
 """
 
 import argparse
@@ -39,35 +27,57 @@ import subprocess
 import sys
 
 
+class Unmappable(Exception):
+    """The build gives no map that marks all it should."""
+
+
 def run(*command):
     return subprocess.run(command, check=True, capture_output=True, text=True).stdout
 
 
-def demangled(cxxfilt, names):
-    out = run(cxxfilt, *names).splitlines() if names else []
-    return dict(zip(names, out))
-
-
-# An own function's name, as the symbol map or the demangler gives it.
-OWN = re.compile(r"^(?:\(anonymous namespace\)::)?(\w+)\(")
+# The names that main's body has in a module: __original_main where the
+# compiler wraps a main without parameters in one that takes them,
+# __main_argc_argv where it renames one that has them, else main.
+MAIN_BODIES = ("__original_main", "__main_argc_argv")
+# A function's name, as the symbol map or the demangler gives it: its own
+# namespaces before it, its parameters after it (none for extern "C").
+NAMED = re.compile(r"^(?:(?:\(anonymous namespace\)|\w+)::)*(\w+)(?:\(|$)")
 
 
 def own_name(name, own):
-    if name == "__original_main":
+    """The name of one of the program's own functions (own) that a
+    module's or an object's symbol names, else None."""
+    if name in MAIN_BODIES:
         return "main"
-    found = OWN.match(name)
+    if name.startswith(("std::", "__")):
+        return None
+    found = NAMED.match(name)
     return found[1] if found and found[1] in own else None
 
 
-def symbol_map(path):
-    """The module's functions, index by name as demangled."""
+def symbol_map(text):
+    """The module's functions as the linker's symbol map lists them: index
+    by name, demangled."""
     indices = {}
-    with open(path, encoding="utf-8") as lines:
-        for line in lines:
-            index, _, name = line.rstrip("\n").partition(":")
-            name = re.sub(r"\\([0-9a-f]{2})", lambda hex: chr(int(hex[1], 16)), name)
-            indices.setdefault(name, int(index))
+    for line in text.splitlines():
+        index, _, name = line.partition(":")
+        name = re.sub(r"\\([0-9a-f]{2})", lambda hex: chr(int(hex[1], 16)), name)
+        indices.setdefault(name, int(index))
     return indices
+
+
+def functions(indices, own):
+    """The program's own functions by their index; main's body, not the
+    wrapper that calls it, where it has one."""
+    found = {}
+    bodies = any(body in indices for body in MAIN_BODIES)
+    for name, index in indices.items():
+        if name == "main" and bodies:
+            continue
+        mine = own_name(name, own)
+        if mine:
+            found[str(index)] = mine
+    return found
 
 
 FUNCTION = re.compile(r"^[0-9a-f]+ <(.+)>:$")
@@ -77,23 +87,24 @@ CALL = re.compile(r"R_WASM_FUNCTION_INDEX_LEB\s+(\S+)\+0$")
 SYMBOL = re.compile(r"^([0-9a-f]+) .* (\.L__sancov_gen_[.\d]*)$")
 
 
-def blocks(objdump, obj, source):
+def blocks(symbols, disassembly, source):
     """Each guard of the object, by its place among the guards, with its
-    function (mangled) and its block's calls as (callee, line)."""
+    function (as the object names it) and its block's calls as (callee,
+    line); symbols and disassembly are objdump's -t and -d -r -l."""
     guards_at = {}
-    for line in run(objdump, "-t", obj).splitlines():
+    for line in symbols.splitlines():
         found = SYMBOL.match(line)
         if found:
             guards_at[found[2]] = int(found[1], 16)
     if not guards_at:
-        sys.exit(f"program-map: {obj} has no coverage guards")
+        raise Unmappable("the object has no coverage guards")
     first = min(guards_at.values())
     found_guards = {}
     function = None
     line_number = None
     pending = None  # a guard's address, until its call
     block = None
-    for text in run(objdump, "-d", "-r", "-l", "--no-show-raw-insn", obj).splitlines():
+    for text in disassembly.splitlines():
         text = text.strip()
         if found := FUNCTION.match(text):
             function, line_number, block = found[1], None, None
@@ -105,14 +116,14 @@ def blocks(objdump, obj, source):
         elif found := CALL.search(text):
             if found[1] == "__sanitizer_cov_trace_pc_guard":
                 if pending is None:
-                    sys.exit(f"program-map: a guard in {function} without its address")
+                    raise Unmappable(f"a guard in {function} without its address")
                 block = found_guards[(pending - first) // 4] = (function, [])
                 pending = None
             elif block is not None:
                 block[1].append((found[1], line_number))
     # (Whether the program has as many, the worker checks as it starts.)
     if sorted(found_guards) != list(range(len(found_guards))):
-        sys.exit("program-map: the guards are not one array")
+        raise Unmappable("the guards are not one array")
     return [found_guards[number] for number in range(len(found_guards))]
 
 
@@ -122,57 +133,88 @@ def same_file(named, source):
     return named == source or os.path.basename(named) == os.path.basename(source)
 
 
-def table(dwarfdump, layout):
-    """half_table's address and its number of slots, ints."""
-    text = run(dwarfdump, "--name=half_table", layout)
+def guard_table(guards, names, indices, own, dissolved, source):
+    """The map's guards: each with its function's own name, and its calls
+    with the callee's index, or dissolved's mark for its kind.  A call from
+    a header's code inlined here has no line of the program, and is left
+    out."""
+    table = []
+    for function, calls in guards:
+        name = own_name(names[function], own)
+        if name is None:
+            raise Unmappable(f"a guard in {names[function]}, not one of the program's own functions")
+        mapped = []
+        for callee, line in calls:
+            mine = own_name(names[callee], own)
+            if line is None:
+                if mine:
+                    raise Unmappable(f"{name}'s call to {names[callee]} has no line in {source}")
+                continue
+            index = indices.get(names[callee])
+            if index is None:
+                index = dissolved["own" if mine else "library"]
+            mapped.append([index, line])
+        table.append([name, mapped])
+    return table
+
+
+def table_of(text, name):
+    """A table's address and its number of slots, ints, from
+    llvm-dwarfdump's --name=NAME."""
     address = re.findall(r"DW_OP_addr 0x([0-9a-f]+)", text)
     slots = re.findall(r'DW_AT_type\s+\(0x[0-9a-f]+ "int\[(\d+)\]"\)', text)
     if len(address) != 1 or len(slots) != 1:
-        sys.exit(f"program-map: half_table, an array of int, is not in {layout}:\n{text}")
+        raise Unmappable(f"{name}, an array of int, is not in the debug information:\n{text}")
     return int(address[0], 16), int(slots[0])
+
+
+def program_map(description, own, symbols, object_symbols, disassembly, demangle, dwarf, source):
+    """The map, from the tools' text: the module's symbol map, the object's
+    symbols and disassembly, the debug information of the table, and a
+    demangle(names) that gives each name as the demangler does."""
+    indices = symbol_map(symbols)
+    guards = blocks(object_symbols, disassembly, source)
+    names = demangle(sorted({name for function, calls in guards for name in [function] + [c for c, _ in calls]}))
+    table = description["table"]
+    address, slots = table_of(dwarf, table["name"])
+    return {
+        "functions": functions(indices, own),
+        "guards": guard_table(guards, names, indices, own, description["dissolved"], source),
+        "clock": indices[description["clock"]],
+        "dissolved": description["dissolved"],
+        "table": {**table, "address": address, "slots": slots},
+    }
 
 
 def main():
     options = argparse.ArgumentParser()
     for name in ("objdump", "cxxfilt", "dwarfdump", "object", "symbols", "layout", "source",
-                 "source-view", "out"):
+                 "source-view", "description", "out"):
         options.add_argument("--" + name, required=True)
     options = options.parse_args()
 
+    with open(options.description, encoding="utf-8") as file:
+        description = json.load(file)
     with open(options.source_view, encoding="utf-8") as view:
         own = json.load(view)["functions"]
-    indices = symbol_map(options.symbols)
-    functions = {}
-    for name, index in indices.items():
-        found = own_name(name, own)
-        # main's body, not the wrapper that calls it, where it has one.
-        if found and not (name == "main" and "__original_main" in indices):
-            functions[str(index)] = found
+    with open(options.symbols, encoding="utf-8") as symbols:
+        module_symbols = symbols.read()
 
-    guards = blocks(options.objdump, options.object, options.source)
-    names = demangled(options.cxxfilt, sorted({name for function, calls in guards
-                                                for name in [function] + [c for c, _ in calls]}))
-    guard_table = []
-    for function, calls in guards:
-        name = own_name(names[function], own)
-        if name is None:
-            sys.exit(f"program-map: a guard in {names[function]}, not one of the program's own functions")
-        for callee, line in calls:
-            if line is None and own_name(names[callee], own):
-                sys.exit(f"program-map: {name}'s call to {names[callee]} has no line in {options.source}")
-        # A function the optimizer dissolved into its callers has no index;
-        # a call from a header's code inlined here, no line of the program.
-        guard_table.append([name, [[indices.get(names[callee], -1), line] for callee, line in calls
-                                   if line is not None]])
+    def demangle(names):
+        return dict(zip(names, run(options.cxxfilt, *names).splitlines() if names else []))
 
-    result = {
-        "functions": functions,
-        "guards": guard_table,
-        "time": indices["time"],
-    }
-    result["table"], result["slots"] = table(options.dwarfdump, options.layout)
+    try:
+        result = program_map(
+            description, own, module_symbols,
+            run(options.objdump, "-t", options.object),
+            run(options.objdump, "-d", "-r", "-l", "--no-show-raw-insn", options.object),
+            demangle, run(options.dwarfdump, f"--name={description['table']['name']}", options.layout),
+            options.source)
+    except Unmappable as fault:
+        sys.exit(f"program-map: {fault}")
     with open(options.out, "w", encoding="utf-8") as out:
         json.dump(result, out, separators=(",", ":"))
 
 
-main()
+if __name__ == "__main__":
+    main()

@@ -1,28 +1,14 @@
 // The console's log: the program's output and the lines sent, in the
 // order they came, a text node for each, so that assistive technology
-// reads out what was added and not the whole log.  The newest line is kept
-// in view, once a frame however much comes: newest() says which element
-// stands last (the field, the end notice, the error box).
+// reads out what was added and not the whole log.  changing() is told
+// before it grows (sight.js keeps its newest part in sight).
 
-export function createLog(log, newest) {
-  let scrolling = false;
-
-  function keepInView() {
-    newest().scrollIntoView({ block: "nearest" });
-  }
-
+export function createLog(log, changing) {
   return {
     write(text) {
+      changing();
       log.append(text);
-      if (!scrolling) {
-        scrolling = true;
-        requestAnimationFrame(() => {
-          scrolling = false;
-          keepInView();
-        });
-      }
     },
-    keepInView,
     get text() {
       return log.textContent;
     },

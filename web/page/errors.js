@@ -1,24 +1,32 @@
-// What went wrong, in the box below the console: the page's own faults
-// stay, a program's failure goes with a new start.
+// What went wrong, in the box below the console: the page's own faults,
+// which stay, and the run's report (run.js), which goes with a new start.
 
 export function createErrors(box) {
-  let errors = [];
+  const faults = [];
+  let report = null;
 
   function draw() {
-    box.textContent = errors.map((error) => error.text).join("\n");
-    box.hidden = errors.length === 0;
+    const all = report === null ? faults : [...faults, report];
+    box.textContent = all.join("\n");
+    box.hidden = all.length === 0;
   }
 
+  function show(text) {
+    faults.push(String(text));
+    draw();
+  }
+  window.addEventListener("error", (event) => show("Fehler: " + event.message));
+  window.addEventListener("unhandledrejection", (event) => show("Fehler: " + event.reason));
+
   return {
-    // A fault of the page's own, or of its program (ofProgram).
-    show(text, ofProgram = false) {
-      errors.push({ text: String(text), ofProgram });
-      draw();
-    },
-    // A new start: the program's failures are gone.
-    clearProgram() {
-      errors = errors.filter((error) => !error.ofProgram);
-      draw();
+    // A fault of the page's own.
+    show,
+    // The run's report, or null for none.
+    report(text) {
+      if (text !== report) {
+        report = text;
+        draw();
+      }
     },
   };
 }

@@ -1,25 +1,28 @@
 // The line being typed: a native text field behind the program's text,
 // where the browser does all the editing, whatever the device types with
 // (keys, an on-screen keyboard, dictation, handwriting or paste).  Every
-// Enter a keyboard gives sends the field's line, once; Ctrl-D and Ctrl-Z
-// end the input as on a console; Ctrl-C stops the program, unless
-// something is selected to copy; Up and Down recall the lines sent.  It
-// talks to the program only through the callbacks it is given:
+// Enter a keyboard gives sends the field's line, once.  The console's other
+// keys reach it as actions (act), from the page's one owner of the keys
+// (keyboard.js): Ctrl-D and Ctrl-Z end the input as on a console, Ctrl-C
+// stops the program, Up and Down recall the lines sent.  It talks to the
+// program only through the callbacks it is given:
 //   write(text)  shows a line sent in the console,
 //   send(text)   gives the program what was typed,
 //   end()        gives it the end of input,
 //   interrupt()  stops the program, at Ctrl-C,
-//   closed()     is told of an Enter while the field is closed.
+//   closed()     is told of an Enter while the field is closed,
+//   changed()    is told that the field's text has changed.
 
 import { createHistory } from "./history.js";
 import { CTRL_Z, insertLines, interrupted, leaving } from "./lines.js";
 
-export function createLineInput(field, { write, send, end, interrupt, closed }) {
+export function createLineInput(field, { write, send, end, interrupt, closed, changed }) {
   const history = createHistory();
 
   // The field grows with its text, as a console's line does.
   function fit() {
     field.style.width = (field.value.length + 2) + "ch";
+    changed();
   }
 
   function setField(text, caret = text.length) {
@@ -67,16 +70,9 @@ export function createLineInput(field, { write, send, end, interrupt, closed }) 
     }
   }
 
-  // Ctrl-C copies what is selected, in the field or anywhere on the page,
-  // as it does everywhere: a learner copying a palindrome must not stop
-  // the program.  With nothing selected it stops it, as in a console,
-  // which shows the line cut short with ^C; the line reaches neither the
-  // program nor the history.  The page's selection counts by its text:
-  // Firefox keeps one round the field, of no text, once it is clicked.
-  function somethingSelected() {
-    return field.selectionStart !== field.selectionEnd || field.ownerDocument.getSelection().toString() !== "";
-  }
-
+  // Ctrl-C, with nothing selected to copy: the console shows the line
+  // cut short with ^C; the line reaches neither the program nor the
+  // history.
   function cutShort() {
     const line = field.value;
     setField("");
@@ -117,43 +113,6 @@ export function createLineInput(field, { write, send, end, interrupt, closed }) 
     enter();
   });
 
-  field.addEventListener("keydown", (event) => {
-    // An input method's keys (their text arrives as the field's input, and
-    // Safari names them), and the key-downs of autofill, which name no key.
-    if (event.isComposing || event.keyCode === 229 || typeof event.key !== "string") {
-      return;
-    }
-    const plain = !event.ctrlKey && !event.altKey && !event.metaKey && !event.shiftKey;
-    // AltGr is Ctrl and Alt together, and types characters.
-    const ctrl = event.ctrlKey && !event.altKey && !event.metaKey && !event.shiftKey;
-    const key = event.key.length === 1 ? event.key.toLowerCase() : event.key;
-    // C by the key's place where the layout gives it no Latin letter
-    // (Cyrillic, Greek), as browsers take Ctrl-C there to copy.
-    const c = key === "c" || (!/^[a-z]$/.test(key) && event.code === "KeyC");
-    if (ctrl && c) {
-      if (field.readOnly || somethingSelected()) {
-        return;
-      }
-      cutShort();
-    } else if (ctrl && key === "d") {
-      if (!field.readOnly) {
-        ctrlD();
-      }
-    } else if (ctrl && key === "z") {
-      // Not undo: a Windows console's end of input.
-      if (!field.readOnly) {
-        field.setRangeText(CTRL_Z, field.selectionStart, field.selectionEnd, "end");
-        fit();
-      }
-    } else if (plain && (key === "ArrowUp" || key === "ArrowDown")) {
-      if (!field.readOnly) {
-        recall(key === "ArrowUp" ? -1 : 1);
-      }
-    } else {
-      return;
-    }
-    event.preventDefault();
-  });
   field.addEventListener("input", fit);
   field.addEventListener("paste", (event) => {
     const text = event.clipboardData ? event.clipboardData.getData("text/plain") : "";
@@ -177,6 +136,19 @@ export function createLineInput(field, { write, send, end, interrupt, closed }) 
     }
   });
 
+  // The console's keys, as keyboard.js decides them (keys.js).
+  const actions = {
+    enter,
+    stop: cutShort,
+    end: ctrlD,
+    "ctrl-z": () => {
+      field.setRangeText(CTRL_Z, field.selectionStart, field.selectionEnd, "end");
+      fit();
+    },
+    up: () => recall(-1),
+    down: () => recall(1),
+  };
+
   return {
     // Takes lines for a program that has started, from an empty field.
     open() {
@@ -189,11 +161,11 @@ export function createLineInput(field, { write, send, end, interrupt, closed }) 
     close() {
       field.readOnly = true;
     },
-    // What Ctrl-C with nothing selected does, for a button that stands in
-    // for it where there is no Ctrl key.
-    ctrlC() {
-      if (!field.readOnly) {
-        cutShort();
+    // Does one of the console's keys: "enter", "stop", "end", "ctrl-z",
+    // "up" or "down".  Only Enter does anything once the field is closed.
+    act(action) {
+      if (action === "enter" || !field.readOnly) {
+        actions[action]();
       }
     },
   };

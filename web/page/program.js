@@ -1,121 +1,112 @@
 // The program, in a Web Worker so that its wait for the clock never
-// freezes the page, and its life: "starting" until its runtime is up,
-// then "running", and "ended" (by itself, by a crash, or stopped) or
-// "failed" (it could not start here).  It tells what happens through the
-// callbacks it is given:
-//   output(bytes, fd)   what the program wrote to fd 1 or 2,
-//   waiting(waits)      whether it waits for the learner (true), or works
-//                       or has more input on its way (false),
-//   at(where)           where it stands: {chain, table, second} (its own
-//                       functions with their lines, its table, the second
-//                       it last read),
-//   exit(status)        it ended by itself,
-//   crashed(reason)     it ended by a fault,
-//   cannotStart(reason) it could not start here.
+// freezes the page: one worker a run, started and ended here.  What it
+// tells goes to the callbacks it is given, each with the number of the
+// run it came from, so that a message of a run that has ended is known as
+// such (run.js); the worker of an ended run is ended too, and says no
+// more.
+//   up(run)                its WebAssembly is up: a failure now is a crash,
+//   output(run, bytes, fd) what the program wrote to fd 1 or 2,
+//   waiting(run, waits)    whether it waits for the learner (true), or works
+//                          or has more input on its way (false),
+//   at(run, where)         where it stands: {chain, table, second} (its own
+//                          functions with their lines, its table, the second
+//                          it last read),
+//   exit(run, status)      it ended by itself,
+//   failed(run, reason)    it could not start, or it crashed.
 
 import * as Messages from "../messages.js";
 
-export function createProgram(source, { output, waiting, at, exit, crashed, cannotStart }) {
+// The worker runs the program's JavaScript (script, as text) with the
+// Module the page gives it.
+export function createProgram(script, module, { up, output, waiting, at, exit, failed }) {
+  const source = URL.createObjectURL(new Blob(["var Module = " + JSON.stringify(module) + ";\n", script],
+    { type: "text/javascript" }));
   let worker = null;
-  let life = "ended";
   // How many messages of input it has been sent: one that says it waits,
   // but has not had them all yet, will have more at once.
   let posted = 0;
+  let run = 0;
   const encoder = new TextEncoder();
 
   function post(message) {
-    if (worker === null) {
-      return;
+    if (worker !== null) {
+      worker.postMessage(message);
+      posted++;
+      waiting(run, false);
     }
-    worker.postMessage(message);
-    posted++;
-    waiting(false);
   }
 
-  function endWorker(how) {
+  function end() {
     if (worker !== null) {
       worker.terminate();
       worker = null;
     }
-    life = how;
   }
 
-  function start() {
-    endWorker("starting");
-    posted = 0;
-    let current;
-    try {
-      current = new Worker(source);
-    } catch (error) {
-      // WebKit refuses a worker that the page's host forbids at once.
-      endWorker("failed");
-      cannotStart(error.message);
-      return;
+  function onMessage(message) {
+    switch (message.type) {
+      case Messages.RUNNING:
+        return up(run);
+      case Messages.OUTPUT:
+        return output(run, message.bytes, message.fd);
+      case Messages.WAITING:
+        return waiting(run, message.received === posted);
+      case Messages.AT:
+        return at(run, { chain: message.chain, table: message.table, second: message.second });
+      case Messages.EXIT:
+        end();
+        return exit(run, message.status);
+      default:
+        throw new Error(`the program sent a message the page does not know: ${message.type}`);
     }
-    worker = current;
-    current.onmessage = (event) => {
-      if (current !== worker) {
-        return;
-      }
-      const message = event.data;
-      switch (message.type) {
-        case Messages.RUNNING:
-          life = "running";
-          break;
-        case Messages.OUTPUT:
-          output(message.bytes, message.fd);
-          break;
-        case Messages.WAITING:
-          waiting(message.received === posted);
-          break;
-        case Messages.AT:
-          at({ chain: message.chain, table: message.table, second: message.second });
-          break;
-        case Messages.EXIT:
-          endWorker("ended");
-          exit(message.status);
-          break;
-        default:
-          throw new Error(`the program sent a message the page does not know: ${message.type}`);
-      }
-    };
-    // Other engines tell of a forbidden worker, or of WebAssembly that
-    // cannot run, by an error before the program has started.  An error
-    // after that is a crash.
-    current.onerror = (event) => {
-      event.preventDefault();
-      if (current !== worker) {
-        return;
-      }
-      if (life === "starting") {
-        endWorker("failed");
-        cannotStart(event.message);
-      } else {
-        endWorker("ended");
-        crashed(event.message);
-      }
-    };
   }
 
   return {
-    start,
-    get life() {
-      return life;
-    },
-    // Ctrl-C: a program that starts or runs ends at once, wherever it
-    // stands, as a console's does.  No callback tells of it: the page
-    // that stopped it knows.
-    stop() {
-      if (life === "starting" || life === "running") {
-        endWorker("ended");
+    // Starts run number `number`, ending any other.
+    start(number) {
+      end();
+      run = number;
+      posted = 0;
+      let current;
+      try {
+        current = new Worker(source);
+      } catch (error) {
+        // WebKit refuses a worker that the page's host forbids at once.
+        failed(run, error.message);
+        return;
       }
+      worker = current;
+      current.onmessage = (event) => {
+        if (current === worker) {
+          onMessage(event.data);
+        }
+      };
+      // Other engines tell of a forbidden worker, or of WebAssembly that
+      // cannot run, by an error event.
+      current.onerror = (event) => {
+        event.preventDefault();
+        if (current === worker) {
+          end();
+          failed(run, event.message);
+        }
+      };
     },
+    // Ctrl-C: the program ends at once, wherever it stands, as a
+    // console's does.  No callback tells of it: the page that stopped it
+    // knows.
+    stop: end,
     // What was typed, as text, and the end of input, in their order.
     send(text) {
       post(Messages.input(encoder.encode(text)));
     },
     end() {
       post(Messages.end());
+    },
+    // The tests' control of a faked clock: it goes on for reads more.
+    clock(reads) {
+      if (worker !== null) {
+        worker.postMessage(Messages.clock(reads));
+      }
     },
   };
 }

@@ -5,7 +5,10 @@
 // answered at once does not make it flicker.  A screen reader hears of a
 // build that takes a while, once, and not of every second.
 
-const SHOW_BUSY_AFTER = 150;
+import { onceAFrame } from "./frame.js";
+
+// How long the program must have been busy before the line says so, ms.
+export const SHOW_BUSY_AFTER = 150;
 const TICK_AFTER = 50;
 const WAITS = "Das Programm wartet auf deine Eingabe.";
 const ANNOUNCED = "Das Programm rechnet. Das kann eine Weile dauern.";
@@ -14,15 +17,7 @@ export function createStateLine(line, announcer) {
   let shown = false;
   let waiting = false;
   let since = 0;
-  let drawing = false;
   let ticking = null;
-
-  function drawSoon() {
-    if (!drawing) {
-      drawing = true;
-      requestAnimationFrame(draw);
-    }
-  }
 
   // (Only what changed: a frame that changes nothing costs nothing.)
   function say(text, waits) {
@@ -34,7 +29,6 @@ export function createStateLine(line, announcer) {
   }
 
   function draw() {
-    drawing = false;
     clearTimeout(ticking);
     if (!shown) {
       return;
@@ -58,6 +52,7 @@ export function createStateLine(line, announcer) {
     // frame first (refresh), so that a build redraws once a second.
     ticking = setTimeout(drawSoon, 1000 - (Date.now() % 1000) + TICK_AFTER);
   }
+  const drawSoon = onceAFrame(draw);
 
   function set(waits) {
     if (waits !== waiting) {

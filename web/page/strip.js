@@ -1,25 +1,29 @@
 // The program at work, in a strip below the console that is in sight on
 // every screen while it runs: its own functions on the stack with the
-// lines they stand on, the code of the innermost line, its table as its
-// memory holds it, and the second it last read from the clock.  The table
-// shows slots 1 on (slot 0 is never used), digits that an earlier, longer
-// palindrome left in memory too, for memory keeps them; the slot that
-// changed last is marked.  A click or tap on the lines opens the source
-// there.
+// lines they stand on, the code of the innermost line (of both, where the
+// page cannot tell which of two it is), its table as its memory holds it,
+// and the second it last read from the clock.  The table is named and
+// numbered as the program's map says (its first slot the first the
+// program uses); digits that an earlier, longer palindrome left in memory
+// show too, for memory keeps them; the slot that changed last is marked.
+// A click or tap on the lines, or the button beside them, opens the
+// source there.
 
-export function createStrip(strip, sourceView, open) {
+export function createStrip(strip, source, table, open) {
   const chainLine = strip.querySelector(".kette");
   const codeLine = strip.querySelector(".code");
-  const table = strip.querySelector("ol");
+  const list = strip.querySelector("ol");
   const second = strip.querySelector(".sekunde");
-  const sourceLines = sourceView.querySelectorAll(".zeile");
   let slots = [];
   // What is shown, so that a message that changes one part redraws only
   // that one: the page hears of the program a few times a second.
   let shownChain = "";
 
-  // (A pointer's way there: from the keyboard, "Quelltext" does the same,
-  // without a control whose name would change a few times a second.)
+  strip.querySelector(".tabelle code").textContent = table.name;
+  list.setAttribute("aria-label", table.name);
+  // (A pointer's way there, and, by the button in them, the keyboard's:
+  // the lines are no control, whose name would change a few times a
+  // second.)
   strip.querySelector(".stelle").addEventListener("click", open);
 
   function showChain(chain) {
@@ -38,26 +42,25 @@ export function createStrip(strip, sourceView, open) {
       frame.textContent = lines.length > 0 ? `${name}, Zeile ${lines.join(" oder ")}` : name;
       chainLine.append(frame);
     });
-    const innermost = chain[chain.length - 1];
-    const line = innermost && sourceLines[innermost.lines[0] - 1];
-    const code = line ? line.textContent.trim() : "";
+    const code = chain.length > 0 ? source.code(chain[chain.length - 1]).join("\n") : "";
     if (codeLine.textContent !== code) {
       codeLine.textContent = code;
     }
   }
 
   function showTable(values) {
-    if (slots.length !== values.length - 1) {
-      slots = values.slice(1).map((_, at) => {
+    const shown = values.slice(table.first);
+    if (slots.length !== shown.length) {
+      slots = shown.map((_, at) => {
         const slot = document.createElement("li");
-        slot.dataset.platz = String(at + 1);
-        table.append(slot);
+        slot.dataset.platz = String(table.first + at);
+        list.append(slot);
         return slot;
       });
     }
     let changed = null;
     slots.forEach((slot, at) => {
-      const value = String(values[at + 1]);
+      const value = String(shown[at]);
       if (slot.textContent !== value) {
         // (Not when the table is first shown.)
         if (slot.textContent !== "") {
@@ -67,7 +70,7 @@ export function createStrip(strip, sourceView, open) {
       }
     });
     if (changed !== null) {
-      for (const slot of table.querySelectorAll(".neu")) {
+      for (const slot of list.querySelectorAll(".neu")) {
         slot.classList.remove("neu");
         slot.removeAttribute("aria-current");
       }
@@ -92,7 +95,7 @@ export function createStrip(strip, sourceView, open) {
       strip.hidden = true;
       shownChain = "";
       slots = [];
-      table.replaceChildren();
+      list.replaceChildren();
     },
   };
 }

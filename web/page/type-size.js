@@ -1,17 +1,18 @@
 // The scale of the page's type, which A- and A+ set for the back row of a
 // classroom or a child's tablet, and which the browser keeps where it can
 // (a page from file:// or in a private window may not keep anything).
+// The scale kept is set before the page is first drawn (head.js).
 
 export const SCALES = [0.75, 0.875, 1, 1.25, 1.5, 1.75, 2];
 const KEPT = "palindrom-schrift";
 
-// The scale a step away from scale, kept within SCALES.
+// The scale a step away from scale, one of SCALES, kept within them.
 export function stepped(scale, step) {
-  const at = SCALES.indexOf(scale);
-  return SCALES[Math.min(SCALES.length - 1, Math.max(0, (at < 0 ? SCALES.indexOf(1) : at) + step))];
+  return SCALES[Math.min(SCALES.length - 1, Math.max(0, SCALES.indexOf(scale) + step))];
 }
 
-function kept() {
+// The scale the browser kept, or the browser's own size.
+export function kept() {
   try {
     const scale = Number(localStorage.getItem(KEPT));
     return SCALES.includes(scale) ? scale : 1;
@@ -20,13 +21,18 @@ function kept() {
   }
 }
 
-// The buttons smaller and larger set the scale of root's type; a button
-// that its end of the scale disables hands the keys to field.
-export function createTypeSize(root, smaller, larger, field) {
+export function setScale(root, scale) {
+  root.style.setProperty("--schrift", String(scale));
+}
+
+// The buttons smaller and larger set the scale of root's type; changing()
+// is told before it changes.  A button that its end of the scale disables
+// hands the keys to field.
+export function createTypeSize(root, smaller, larger, field, changing) {
   let scale = kept();
 
   function apply() {
-    root.style.setProperty("--schrift", String(scale));
+    setScale(root, scale);
     smaller.disabled = scale === SCALES[0];
     larger.disabled = scale === SCALES[SCALES.length - 1];
     if (document.activeElement === smaller && smaller.disabled || document.activeElement === larger && larger.disabled) {
@@ -35,6 +41,7 @@ export function createTypeSize(root, smaller, larger, field) {
   }
 
   function step(by) {
+    changing();
     scale = stepped(scale, by);
     apply();
     try {

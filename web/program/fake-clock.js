@@ -2,14 +2,21 @@
 // starts.  Module.clock, "start,step[,reads]", fakes the clock: it starts
 // at the Unix second start and moves on step seconds at every read (0: it
 // stands still), and, given reads, stops after that many, so that a build
-// stays where it is to be looked at.  Unset, as when the page is opened
-// normally, the clock is the real one.  The page sets it from its address
-// (?clock=); the tests under node run this same file with their own clock.
+// stays where it is to be looked at, until Module.goOn(reads) lets it move
+// on for that many more (Infinity: for good).  Unset, as when the page is
+// opened normally, the clock is the real one.  The page sets it from its
+// address (?clock=); the tests under node run this same file with their
+// own clock.
 if (Module['clock']) {
   (function() {
     var parts = String(Module['clock']).split(',').map(Number);
     var stop = parts.length > 2 ? parts[2] : Infinity;
     var reads = 0;
-    Date.now = function() { return (parts[0] + parts[1] * Math.min(reads++, stop)) * 1000; };
+    Date.now = function() {
+      var now = (parts[0] + parts[1] * reads) * 1000;
+      if (reads < stop) reads++;
+      return now;
+    };
+    Module['goOn'] = function(more) { stop = reads + more; };
   })();
 }

@@ -14,7 +14,7 @@
 // when no more input is on its way.
 
 mergeInto(LibraryManager.library, {
-  $stdio__deps: ['$ERRNO_CODES', '$marker'],
+  $stdio__deps: ['$ERRNO_CODES', '$position'],
   $stdio: {
     // What the page posted and no read has taken yet: bytes, or null for
     // an end of input.
@@ -104,14 +104,14 @@ mergeInto(LibraryManager.library, {
     },
   },
 
-  fd_read__deps: ['$stdio', '$marker', '$Asyncify'],
+  fd_read__deps: ['$stdio', '$position', '$Asyncify'],
   fd_read: function(fd, iov, iovcnt, pnum) {
     return Asyncify.handleSleep(function(wakeUp) {
       var size = 0;
       for (var i = 0; i < iovcnt; i++) size += HEAPU32[(iov + 8 * i + 4) >> 2];
       if (fd !== 0) return wakeUp({{{ cDefine('EBADF') }}});
       stdio.operations++;
-      marker.mark(null);
+      position.mark(false);
       stdio.read(size, function(errno, bytes) {
         var copied = 0;
         for (var i = 0; bytes && i < iovcnt && copied < bytes.length; i++) {

@@ -16,17 +16,29 @@ mergeInto(LibraryManager.library, {
     second: null, // the second it last answered
     answers: 0, // how often it has answered that second since ...
     operations: 0, // ... the program's reads and writes numbered this
+    resting: null, // a clock read that rests: {look, timer}
+
+    // A clock read that rests looks at the clock again now: the clock
+    // has been told to go on.
+    wake: function() {
+      var resting = clock.resting;
+      if (resting) {
+        clearTimeout(resting.timer);
+        resting.look();
+      }
+    },
   },
 
-  time__deps: ['$clock', '$stdio', '$marker', '$Asyncify'],
+  time__deps: ['$clock', '$stdio', '$position', '$Asyncify'],
   time: function(ptr) {
     return Asyncify.handleSleep(function(wakeUp) {
-      marker.mark('time');
+      position.mark(true);
       if (clock.operations !== stdio.operations) {
         clock.operations = stdio.operations;
         clock.answers = 0;
       }
       (function look() {
+        clock.resting = null;
         var now = Date.now();
         var second = Math.floor(now / 1000);
         if (second !== clock.second) {
@@ -34,12 +46,12 @@ mergeInto(LibraryManager.library, {
           clock.answers = 0;
         }
         if (!ENVIRONMENT_IS_NODE && clock.answers >= 2) {
-          setTimeout(look, 1000 - now % 1000);
+          clock.resting = { look: look, timer: setTimeout(look, 1000 - now % 1000) };
           return;
         }
         clock.answers++;
         if (ptr) HEAP32[ptr >> 2] = second;
-        marker.read(second);
+        position.read(second);
         wakeUp(second);
       })();
     });

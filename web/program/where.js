@@ -7,11 +7,10 @@
 // in every engine.  A guard holds the step at which its block last began.
 // For a function on the stack, its guard with the latest step is the block
 // it stands in, and of that block's calls, the one to the frame inside it
-// is the call it waits in.
-
-// A callee that the optimizer dissolved into its callers: the frame inside
-// is then one of those it called.
-const DISSOLVED = -1;
+// is the call it waits in.  Where none of them is, the frame inside was
+// called by a callee that the optimizer dissolved into the block: one of
+// the program's own, or else a library's (map.dissolved; web/map.json
+// describes the map).
 
 // A stack trace's WebAssembly frames, innermost first, as the module's
 // function indices.
@@ -24,7 +23,8 @@ export function frames(stack) {
 // innermost first, callee what the innermost called (an import), steps the
 // guards' steps, map the program's map.  A block that calls the same
 // function twice stands on both lines, for the guards cannot tell them
-// apart; where none of its calls leads to the frame inside, it has no line.
+// apart; where none of its calls can lead to the frame inside, it has no
+// line.
 export function chain(indices, callee, steps, map) {
   const found = [];
   indices.forEach((index, at) => {
@@ -40,9 +40,12 @@ export function chain(indices, callee, steps, map) {
       }
     });
     const calls = latest < 0 ? [] : map.guards[latest][1];
-    let waits = calls.filter(([called]) => called === inner);
-    if (waits.length === 0) {
-      waits = calls.filter(([called]) => called === DISSOLVED);
+    const to = (wanted) => calls.filter(([called]) => called === wanted);
+    let waits = to(inner);
+    for (const kind of ["own", "library"]) {
+      if (waits.length === 0) {
+        waits = to(map.dissolved[kind]);
+      }
     }
     const lines = waits.map(([, line]) => line);
     found.unshift({ name, lines: [...new Set(lines)] });

@@ -3,11 +3,24 @@
 // (The runtime's ENVIRONMENT_IS_WORKER is not set yet when this runs.)
 if (typeof importScripts == 'function') {
   // At once: a message posted before the handler is set would be lost.
-  onmessage = function(event) { stdio.receive(event.data); };
+  // What is typed goes to the program's input; the tests' control of a
+  // faked clock lets it go on (fake-clock.js), and a clock read that rests
+  // looks again at once.
+  onmessage = function(event) {
+    var message = event.data;
+    if (message.type === Messages.CLOCK && Module['goOn']) {
+      Module['goOn'](message.reads);
+      clock.wake();
+    } else {
+      stdio.receive(message);
+    }
+  };
 
   // The page tells a program that could not start here (a worker or
-  // WebAssembly that the page's host forbids) from one that crashed.
-  Module['onRuntimeInitialized'] = function() { postMessage(Messages.running()); };
+  // WebAssembly that the browser or the page's host forbids) from one that
+  // crashed: its WebAssembly is up once it is about to run, before its
+  // constructors, the first of its own code.
+  Module['preRun'] = function() { postMessage(Messages.running()); };
   // Deep enough for the program's own functions below the library's.
   Error.stackTraceLimit = 64;
 

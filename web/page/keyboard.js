@@ -1,0 +1,47 @@
+// The one owner of where the keys go on the page: every key-down, in the
+// field or anywhere else, is decided by keys.js and done here.  A key for
+// the field gives the field the keys first, so that the key lands there,
+// or the field's own action (line-input.js) is done at once.  A press of
+// any button with the mouse, or a tap, leaves the keys where they were, in
+// the field; a click or tap anywhere else in the console gives them back
+// to it (on a tablet that brings up the on-screen keyboard, which only a
+// focus inside the tap itself does), but for a selection made to copy,
+// which stays until the learner types, and the strip's lines, which show
+// the source.
+
+import { decide, placeOf } from "./keys.js";
+
+export function ownTheKeys(field, input, escape) {
+  const selected = () => field.selectionStart !== field.selectionEnd || getSelection().toString() !== "";
+
+  document.addEventListener("keydown", (event) => {
+    const place = placeOf(event.target, field);
+    const action = decide(event, place, { selected: selected(), open: !field.readOnly });
+    if (action === "own") {
+      return;
+    }
+    if (action !== "none" && document.activeElement !== field) {
+      field.focus();
+    }
+    if (action === "escape") {
+      escape();
+    } else if (action !== "type") {
+      // (A character typed lands in the field, focused now.)
+      event.preventDefault();
+      if (action !== "none") {
+        input.act(action);
+      }
+    }
+  });
+
+  document.addEventListener("mousedown", (event) => {
+    if (event.target.closest("button")) {
+      event.preventDefault();
+    }
+  });
+  document.querySelector("main").addEventListener("click", (event) => {
+    if (!event.target.closest("button, input, .stelle") && getSelection().isCollapsed) {
+      field.focus();
+    }
+  });
+}
