@@ -35,10 +35,13 @@ HERE = Path(__file__).resolve().parent
 # Debian's Chromium, which Lighthouse starts too.
 CHROMIUM = "/usr/bin/chromium"
 
-# The arrow keys and Escape, in typed text.
+# The arrow keys, Home, End and Escape, in typed text.
 UP = "\u2191"
 DOWN = "\u2193"
 LEFT = "\u2190"
+RIGHT = "\u2192"
+HOME = "\u21f1"
+END = "\u21f2"
 ESCAPE = "\u238b"
 
 # How long a driver may take to start, and a page to load or any other
@@ -160,7 +163,8 @@ class SeleniumEngine:
         from selenium.webdriver.common.keys import Keys
 
         named = {"\n": Keys.ENTER, "\b": Keys.BACKSPACE, UP: Keys.ARROW_UP, DOWN: Keys.ARROW_DOWN,
-                 LEFT: Keys.ARROW_LEFT, ESCAPE: Keys.ESCAPE, "\t": Keys.TAB}
+                 LEFT: Keys.ARROW_LEFT, RIGHT: Keys.ARROW_RIGHT, HOME: Keys.HOME, END: Keys.END,
+                 ESCAPE: Keys.ESCAPE, "\t": Keys.TAB}
         ActionChains(self.driver).send_keys("".join(named.get(key, key) for key in text)).perform()
 
     def ctrl(self, letter):

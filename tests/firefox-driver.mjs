@@ -69,8 +69,9 @@ const ops = {
   async type({ text }) {
     // Runs of plain characters at once, the named keys as themselves.
     const named = { "\n": "Enter", "\b": "Backspace", "\u2191": "ArrowUp", "\u2193": "ArrowDown",
-      "\u2190": "ArrowLeft", "\u238b": "Escape", "\t": "Tab" };
-    for (const part of text.split(/([\n\b\t\u2190\u2191\u2193\u238b])/)) {
+      "\u2190": "ArrowLeft", "\u2192": "ArrowRight", "\u21f1": "Home", "\u21f2": "End", "\u238b": "Escape",
+      "\t": "Tab" };
+    for (const part of text.split(/([\n\b\t\u2190\u2191\u2192\u2193\u21f1\u21f2\u238b])/)) {
       if (part in named) {
         await page.keyboard.press(named[part]);
       } else if (part !== "") {

@@ -225,6 +225,28 @@ def replay(lengths, reads, start=CLOCK_START):
     return shown
 
 
+def replay_the_seconds(length, seconds):
+    """The digits of a palindrome whose build read these seconds from the
+    clock, in their order: its seed before the half, then each draw's, as
+    the program seeds and draws; all of them."""
+    generator = target.GENERATOR
+    reads = iter(seconds)
+
+    def draw():
+        generator.srand(next(reads))
+        return generator.rand() % 9
+
+    generator.srand(next(reads))
+    half = [None]
+    for i in range(1, half_length(length) + 1):
+        half.append(draw())
+        while i >= 2 and half[i] == half[i - 1]:
+            half[i] = draw()
+    assert next(reads, None) is None, "the build read the clock more often than it drew"
+    middle = [generator.rand() % 9] if length % 2 else []
+    return "".join(map(str, half[1:] + middle + half[:0:-1]))
+
+
 def replay_on_the_real_clock(length, second):
     """The digits of a palindrome whose half began to be drawn in second of
     the real clock.  The program redraws without rest, so it sees every

@@ -56,9 +56,11 @@ CONTROL_KEYS = {"\x03": "c", "\x04": "d", "\x1a": "z"}
 
 # The page's parts, and the buttons that learners press, by what they are.
 PARTS = {"console": "konsole", "log": "ausgabe", "field": "eingabe", "state": "zustand", "announcer": "ansage",
-         "end": "ende", "errors": "fehler", "guide": "anleitung", "source": "quelltext", "strip": "stand"}
+         "end": "ende", "errors": "fehler", "guide": "anleitung", "source": "quelltext", "strip": "stand",
+         "slider": "verlauf"}
 BUTTONS = {"guide": "anleitung-knopf", "source": "quelltext-knopf", "save": "speichern", "restart": "neustart",
-           "smaller": "kleiner", "larger": "groesser", "stop": "abbrechen"}
+           "smaller": "kleiner", "larger": "groesser", "stop": "abbrechen", "hold": "anhalten", "go": "weiter",
+           "step": "schritt"}
 
 
 def part(name):
@@ -77,6 +79,9 @@ STATE = part("state")
 # The functions of the program that its source view marks as where it
 # stands.
 MARKED = f"[...new Set([...{part('source')}.querySelectorAll('.zeile.hier')].map((line) => line.dataset.funktion))]"
+# The program's map, as the page carries it (web/map.json describes it).
+MAP = json.loads(re.search(r'<script type="application/json" id="karte">(.*?)</script>',
+                           PAGE.read_text(encoding="utf-8"), re.S)[1]) if PAGE.is_file() else None
 # How long the program must have been busy before the state line says so,
 # ms, as the page has it.
 SHOW_BUSY_AFTER = int(re.search(r"SHOW_BUSY_AFTER = (\d+);", (SOURCE_DIR / "web" / "page" / "state-line.js").read_text())[1])
@@ -96,7 +101,9 @@ def source_lines(function, text):
 # marked strongly (where it stands), faintly (where its callers wait) and
 # as the current step; in the strip below the console, whether it is
 # shown, its functions with their lines, the innermost line's code, the
-# table's slots 1 on, the slot marked as changed last, and the second.
+# table's slots 1 on, the slot marked as changed last, the slot being
+# drawn, the slots beyond the build's half, what it says of the draw, what
+# it says the state shown is ("" for now), and the second.
 WHERE = f"""(() => {{
     const lines = [...{part('source')}.querySelectorAll('.zeile')];
     const numbers = (test) => lines.flatMap((line, at) => test(line) ? [at + 1] : []);
@@ -108,8 +115,12 @@ WHERE = f"""(() => {{
         shown: !strip.hidden,
         chain: strip.querySelector('.kette').textContent,
         code: strip.querySelector('.code').textContent,
-        table: [...strip.querySelectorAll('li')].map((slot) => slot.textContent),
+        table: [...strip.querySelectorAll('li .ziffer')].map((slot) => slot.textContent),
         changed: [...strip.querySelectorAll('li.neu')].map((slot) => Number(slot.dataset.platz)),
+        drawn: [...strip.querySelectorAll('li.zieht')].map((slot) => Number(slot.dataset.platz)),
+        old: [...strip.querySelectorAll('li.alt')].map((slot) => Number(slot.dataset.platz)),
+        drawing: strip.querySelector('.zug').textContent,
+        label: strip.querySelector('.rueckblick').hidden ? '' : strip.querySelector('.rueckblick').textContent,
         second: strip.querySelector('.sekunde').textContent,
     }};
 }})()"""
@@ -197,7 +208,12 @@ class Page:
         return self.js(f"{part('end')}.hidden ? null : {part('end')}.textContent")
 
     def press(self, button):
-        """Clicks one of BUTTONS."""
+        """Clicks one of BUTTONS, once what the page last did is drawn, and
+        brought to the middle of the window first as a user would scroll to
+        it: a driver that brings it only to an edge leaves it under the bar
+        at the window's bottom."""
+        self.js(TWO_FRAMES)
+        self.js(f"document.getElementById({json.dumps(BUTTONS[button])}).scrollIntoView({{block: 'center'}}) || true")
         self.engine.click("#" + BUTTONS[button])
 
     def shown(self, name):
@@ -349,10 +365,10 @@ def screen(page, width, height, touch=False):
             page.until(f"innerWidth === {width}", timeout=5, what=f"a viewport {width} px wide")
         # A window manager may settle the height a little later, which the
         # page would take for an on-screen keyboard: the size must hold.
-        page.until(f"""new Promise((done) => {{
+        page.until("""new Promise((done) => {
             const size = [innerWidth, innerHeight];
             setTimeout(() => done(innerWidth === size[0] && innerHeight === size[1]), 200);
-        }})""", timeout=5, what="a viewport that keeps its size")
+        })""", timeout=5, what="a viewport that keeps its size")
         yield page.js("innerWidth")
     finally:
         if engine.name == "chromium":

@@ -6,13 +6,14 @@ the console and in its source (pages.py says how the page is driven)."""
 
 import json
 import re
+import time
 from pathlib import Path
 
 import pytest
 
 import target
 
-from browsers import DOWN, UP
+from browsers import DOWN, END, HOME, RIGHT, UP
 from harness import (
     CLOCK_START,
     FAREWELL,
@@ -24,7 +25,9 @@ from harness import (
     TITLE,
     P,
     palindromes,
+    check_palindrome,
     replay,
+    replay_the_seconds,
     replayed_session,
     session_input,
     shape,
@@ -32,6 +35,7 @@ from harness import (
 from pages import (  # noqa: F401 (fixtures)
     FIELD,
     HOLDS_A_BUILD,
+    MAP,
     IN_CHROMIUM,
     MARKED,
     PAGE,
@@ -633,3 +637,128 @@ def test_the_table_is_the_programs_own_and_keeps_what_a_longer_palindrome_left(p
     # One slot is marked as the one that changed last, to a screen reader
     # too.
     assert len(where["changed"]) == 1 and page.js(f"{part('strip')}.querySelectorAll('[aria-current]').length") == 1
+
+
+# Holding the program (Anhalten), stepping it (Schritt), letting it go on
+# (Weiter), and looking back through its run (Verlauf).
+HELD = "Das Programm ist angehalten."
+# How many steps the page has recorded of the run, and the last one's
+# second.
+RECORDED = "window.palindrome.steps().length"
+LAST_SECOND = "window.palindrome.steps().at(-1).second"
+
+
+def hold(page):
+    """Presses Anhalten and waits until the program stands held."""
+    page.press("hold")
+    page.until(f"{STATE}.dataset.zustand === 'angehalten' && {STATE}.textContent === {json.dumps(HELD)}",
+               what="the program held")
+
+
+def test_a_held_program_stands_still_until_ctrl_c_ends_it(page):
+    # On the real clock, in a build of 43 digits: held, nothing moves for
+    # seconds, though the clock does; the state line says so and counts no
+    # seconds.  Ctrl-C ends it as it ends one that runs, and the strip's
+    # last state stays.
+    page.open(clock=None)
+    page.type("43\n")
+    page.until(f"{part('strip')}.textContent.includes('draw_digit')", what="the build under way")
+    hold(page)
+    before = page.js(f"[{RECORDED}, {LAST_SECOND}, window.palindrome.stdout, {part('strip')}.textContent]")
+    time.sleep(2.5)
+    assert page.js(f"[{RECORDED}, {LAST_SECOND}, window.palindrome.stdout, {part('strip')}.textContent]") == before
+    assert (page.state(), page.js(f"{button('step')}.disabled")) == (HELD, False)
+    written = page.stdout()
+    page.type("\x03")
+    page.until(f"!{part('end')}.hidden", what="the end notice")
+    assert page.end_notice().startswith("Du hast das Programm abgebrochen.")
+    assert (page.stdout(), page.status(), page.state()) == (written, None, None)
+    assert page.where({"label": "Letzter Stand"})["shown"]
+
+
+def test_each_step_is_one_clock_read_and_the_digits_are_those_of_the_seconds_read(page):
+    # A build held by the tests' clock, then by Anhalten: each Schritt, the
+    # clock a second on, lets one clock read through, of a later second,
+    # and holds the program again; Weiter lets it build its palindrome,
+    # whose digits are those that the seconds it read give.  Its last
+    # state stays after its end.
+    page.open(clock=HOLDS_A_BUILD)
+    page.type("12\n")
+    page.until(f"{part('strip')}.textContent.includes('draw_digit')", what="the build under way")
+    hold(page)
+    for _ in range(3):
+        recorded, second = page.js(f"[{RECORDED}, {LAST_SECOND}]")
+        page.goes_on(1)
+        page.press("step")
+        page.until(f"{RECORDED} === {recorded + 1} && {STATE}.dataset.zustand === 'angehalten'"
+                   f" && !{button('step')}.disabled", what="one step, and held again")
+        page.js(TWO_FRAMES)
+        assert page.js(f"[{RECORDED}, {LAST_SECOND}]") == [recorded + 1, second + 1]
+        assert page.where({"second": str(second + 1)})
+    page.goes_on()
+    page.press("go")
+    page.shows(REPEAT_QUESTION)
+    seconds = page.js("window.palindrome.steps().filter((step) => step.clock).map((step) => step.second)")
+    (digits,) = palindromes(page.stdout() + FAREWELL)
+    check_palindrome(digits, 12)
+    assert digits == replay_the_seconds(12, seconds)
+    page.type("n\n\n")
+    assert page.ends() == 0
+    assert page.where({"label": "Letzter Stand"})["table"][:6] == list(digits[:6])
+
+
+def test_a_redraw_is_said_as_one(page):
+    # A build held where a slot is drawn again because it came out as the
+    # one before it: the strip says so, and marks the slot.
+    page.open(clock=HOLDS_A_BUILD)
+    page.type("12\n")
+    page.until(f"{part('strip')}.querySelector('.zug').textContent.includes('noch einmal')", what="a redraw said")
+    where = page.where({})
+    found = re.fullmatch(r"Platz (\d+): (\d) wie Platz (\d+) – noch einmal ziehen \(Zeile (\d+)\)(, zum \d+\. Mal in dieser Sekunde)?",
+                         where["drawing"])
+    assert found, where["drawing"]
+    slot, digit, before, line = int(found[1]), found[2], int(found[3]), int(found[4])
+    assert (before, line) == (slot - 1, MAP["drawing"]["again"])
+    assert where["table"][slot - 1] == where["table"][before - 1] == digit
+    assert where["drawn"] == [slot]
+    assert source_lines("build_half", "draw_digit();")[1] == line
+
+
+def test_slots_left_over_from_a_longer_palindrome_are_shown_apart(page):
+    # After 43 digits and then 12, the table's slots beyond the half of 12
+    # hold the longer palindrome's digits, shown apart; a new run, which
+    # has built nothing yet, shows none apart, and has one step recorded.
+    page.open()
+    page.type("43\nj\n12\n")
+    page.until(f"window.palindrome.stdout.split({json.dumps(RESULT_LABEL)}).length === 3", what="two palindromes")
+    page.settled()
+    assert page.where({})["old"] == list(range(7, 22))
+    page.type("n\n\n")
+    assert page.ends() == 0
+    page.type("\n")
+    page.settled()
+    assert page.where({"label": ""})["old"] == []
+    assert page.js(f"{part('slider')}.parentElement.querySelector('output').textContent") == "Schritt 1 von 1"
+
+
+def test_the_slider_goes_back_through_the_run_and_its_end_is_now(page):
+    # After a build of 43 digits, the slider's Home shows the first step,
+    # at the length, before the table was filled, plainly as the past;
+    # the arrow keys go on step by step, each with the table it had; End
+    # shows where the program stands now, with the whole half.
+    page.open()
+    page.type("43\n")
+    page.shows(REPEAT_QUESTION)
+    page.settled()
+    steps = page.js("window.palindrome.steps().map((step) => [...step.table].map(String))")
+    now = page.where({"label": ""})
+    page.js(f"{part('slider')}.focus() || true")
+    page.type(HOME)
+    first = page.where({"label": f"Rückblick: Schritt 1 von {len(steps)}"})
+    assert first["table"] == steps[0] == ["0"] * 21 and first["chain"].startswith("main, Zeile")
+    for number in (2, 3, 4):
+        page.type(RIGHT)
+        assert page.where({"label": f"Rückblick: Schritt {number} von {len(steps)}"})["table"] == steps[number - 1]
+    page.type(END)
+    assert page.where({"label": ""})["table"] == now["table"] == list(palindromes(page.stdout() + FAREWELL)[0][:21])
+    assert page.field() == "", "the slider's keys reached the field"

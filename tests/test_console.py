@@ -266,8 +266,8 @@ def stopped(page, shown, written):
     the line cut short ends the log, shown, and the notice says that the
     learner stopped it; the program wrote nothing after what it had
     written, its worker is ended, without an exit status, the state line,
-    the source's mark, the strip and the button are gone, and the field is
-    empty, closed and has the keys.  Then Enter starts a fresh run below
+    the source's mark and the button are gone, the strip stays as the last
+    state, and the field is empty, closed and has the keys.  Then Enter starts a fresh run below
     the last, whose strip shows its own memory, nothing in it changed yet,
     and which runs to its end."""
     page.until(f"!{part('end')}.hidden", what="the end notice")
@@ -277,7 +277,7 @@ def stopped(page, shown, written):
     assert page.js("window.workersEnded") == 1, "the program's worker was not ended"
     assert (page.status(), page.state(), page.marked()) == (None, None, [])
     assert not page.js(SHOWN.format(button("stop"))), "the button Abbrechen stays"
-    assert not page.shown("strip"), "the strip stays"
+    assert page.where({"shown": True, "label": "Letzter Stand"}), "the strip's last state is gone"
     assert (page.field(), page.js(f"{FIELD}.readOnly"), page.field_has_focus()) == ("", True, True)
     page.type("\n")
     page.shows(TITLE + LENGTH_PROMPT)

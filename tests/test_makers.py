@@ -12,14 +12,18 @@ from harness import SOURCE_DIR, maker
 
 program_map = maker("program-map")
 highlight = maker("highlight")
-DESCRIPTION = json.loads((SOURCE_DIR / "web" / "map.json").read_text())
+# The page's description of its map, for a small program whose builder is
+# main, which draws with step, and whose step compares the length.
+DESCRIPTION = {**json.loads((SOURCE_DIR / "web" / "map.json").read_text()),
+               "length": {"function": "step"}, "drawing": {"function": "main", "draws": "step"}}
 OWN = DESCRIPTION["dissolved"]["own"]
 LIBRARY = DESCRIPTION["dissolved"]["library"]
 
 # A small program as llvm-objdump shows its object: main's wrapper and
 # body; two guards in main, one in step (one of its own functions, in an
-# anonymous namespace).  main's first block calls step, and a header's
-# code inlined there calls endl; its second block calls getchar twice.
+# anonymous namespace).  main's first block reads the clock and calls
+# step, and a header's code inlined there calls endl; its second block
+# calls getchar twice and step again.  step compares with a constant.
 GUARD_SYMBOLS = """\
 00000100 l     O DATA .L__sancov_gen_
 00000108 l     O DATA .L__sancov_gen_.1
@@ -38,6 +42,8 @@ MAIN = """\
 			00000021:  R_WASM_MEMORY_ADDR_SLEB	.L__sancov_gen_+0
       26:      	call	0
 			00000027:  R_WASM_FUNCTION_INDEX_LEB	__sanitizer_cov_trace_pc_guard+0
+      2a:      	call	8
+			0000002b:  R_WASM_FUNCTION_INDEX_LEB	time+0
 ; /work/src/program.cpp:11
       30:      	call	5
 			00000031:  R_WASM_FUNCTION_INDEX_LEB	_ZN12_GLOBAL__N_14stepEv+0
@@ -53,6 +59,9 @@ MAIN = """\
 			00000051:  R_WASM_FUNCTION_INDEX_LEB	getchar+0
       52:      	call	7
 			00000053:  R_WASM_FUNCTION_INDEX_LEB	getchar+0
+; /work/src/program.cpp:13
+      54:      	call	5
+			00000055:  R_WASM_FUNCTION_INDEX_LEB	_ZN12_GLOBAL__N_14stepEv+0
 """
 STEP = """\
 00000060 <_ZN12_GLOBAL__N_14stepEv>:
@@ -63,6 +72,8 @@ STEP = """\
 			00000067:  R_WASM_FUNCTION_INDEX_LEB	__sanitizer_cov_trace_pc_guard+0
       70:      	call	8
 			00000071:  R_WASM_FUNCTION_INDEX_LEB	time+0
+      72:      	i32.const	44
+			00000073:  R_WASM_FUNCTION_INDEX_LEB	__sanitizer_cov_trace_const_cmp4+0
 """
 DISASSEMBLY = WRAPPER + MAIN + STEP
 # The module's functions, as the linker's symbol map names them.
@@ -78,8 +89,8 @@ DWARF = """\
 FUNCTIONS = {"main": [10, 14], "step": [4, 7], "tidy": [16, 18]}
 
 
-def mapped(module=MODULE, symbols=GUARD_SYMBOLS, disassembly=DISASSEMBLY, dwarf=DWARF):
-    return program_map.program_map(DESCRIPTION, FUNCTIONS, module, symbols, disassembly,
+def mapped(module=MODULE, symbols=GUARD_SYMBOLS, disassembly=DISASSEMBLY, dwarf=DWARF, description=DESCRIPTION):
+    return program_map.program_map(description, FUNCTIONS, module, symbols, disassembly,
                                    lambda names: {name: DEMANGLED.get(name, name) for name in names},
                                    dwarf, "/build/src/program.cpp")
 
@@ -90,10 +101,12 @@ def test_the_map_of_a_small_program():
     # has none; the clock's import; the table as the description names it.
     assert mapped() == {
         "functions": {"6": "main", "7": "step"},
-        "guards": [["main", [[7, 11]]], ["main", [[8, 12], [8, 12]]], ["step", [[0, 5]]]],
+        "guards": [["main", [[0, 10], [7, 11]]], ["main", [[8, 12], [8, 12], [7, 13]]], ["step", [[0, 5]]]],
         "clock": 0,
         "dissolved": DESCRIPTION["dissolved"],
         "table": {**DESCRIPTION["table"], "address": 0x4220, "slots": 22},
+        "length": 2,
+        "drawing": {"function": "main", "draws": "step", "seed": 10, "first": 11, "again": 13},
     }
 
 
@@ -115,10 +128,10 @@ def test_main_in_its_forms(names, index):
 def test_a_callee_dissolved_into_its_caller_is_marked_by_its_kind():
     # One of the program's own (tidy) and a library's (getchar), neither in
     # the module: the page falls back on the first before the second.
-    disassembly = DISASSEMBLY.replace("_ZN12_GLOBAL__N_14stepEv+0", "_ZN12_GLOBAL__N_14tidyEv+0", 1)
+    second_getchar = "      52:      	call	7\n			00000053:  R_WASM_FUNCTION_INDEX_LEB	getchar+0"
+    disassembly = DISASSEMBLY.replace(second_getchar, second_getchar.replace("getchar+0", "_ZN12_GLOBAL__N_14tidyEv+0"))
     module = MODULE.replace("8:getchar\n", "")
-    assert mapped(module, disassembly=disassembly)["guards"] == [
-        ["main", [[OWN, 11]]], ["main", [[LIBRARY, 12], [LIBRARY, 12]]], ["step", [[0, 5]]]]
+    assert mapped(module, disassembly=disassembly)["guards"][1] == ["main", [[LIBRARY, 12], [OWN, 12], [7, 13]]]
 
 
 # Builds that give no map that marks all it should: what is changed, and
@@ -137,6 +150,17 @@ UNMAPPABLE = {
         "main's call to (anonymous namespace)::step() has no line"),
     "a table that is no array of int": (dict(dwarf=DWARF.replace("int[22]", "char[22]")),
                                         "half_table, an array of int"),
+    "a length compared in two blocks": (
+        dict(description={**DESCRIPTION, "length": {"function": "main"}},
+             disassembly=DISASSEMBLY.replace("getchar+0\n", "getchar+0\n      53:      	call	9\n"
+                                             "			00000053:  R_WASM_FUNCTION_INDEX_LEB	__sanitizer_cov_trace_const_cmp4+0\n", 1)
+             .replace("time+0\n; /work/src/program.cpp:11", "time+0\n      2c:      	call	9\n"
+                      "			0000002c:  R_WASM_FUNCTION_INDEX_LEB	__sanitizer_cov_trace_const_cmp4+0\n"
+                      "; /work/src/program.cpp:11")),
+        "main compares with a constant in 2 blocks, not in one"),
+    "a builder that draws once": (dict(disassembly=DISASSEMBLY.replace("; /work/src/program.cpp:13\n", "").replace(
+        "      54:      	call	5\n			00000055:  R_WASM_FUNCTION_INDEX_LEB	_ZN12_GLOBAL__N_14stepEv+0\n", "")),
+        "main reads the clock on lines [10] and calls step on lines [11], not once and twice"),
 }
 
 

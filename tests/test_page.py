@@ -322,7 +322,7 @@ TABBED = """(() => {
         return null;
     }
     const look = getComputedStyle(at);
-    return {name: at.id || at.className, ring: look.outlineStyle === 'none' ? 0 : parseFloat(look.outlineWidth),
+    return {name: at.id || at.classList[0], ring: look.outlineStyle === 'none' ? 0 : parseFloat(look.outlineWidth),
             colour: look.outlineColor};
 })()"""
 
@@ -508,9 +508,10 @@ STOP_BUTTON = f"""(() => {{
 @pytest.mark.parametrize("width, height, touch", LAYOUTS.values(), ids=LAYOUTS.keys())
 def test_abbrechen_stands_by_the_state_line_with_a_target_for_a_finger(page, width, height, touch):
     # On every screen, a touch screen's too, whose keyboard has no Ctrl:
-    # while the program runs, in sight beside the state line below the
-    # console, a finger's FINGER x FINGER CSS px at least, and nothing over it; a
-    # long session keeps it in sight.  Gone once the program has ended.
+    # while the program runs, in sight by the state line below the console
+    # (beside it, or right below it where the line leaves no room), a
+    # finger's FINGER x FINGER CSS px at least, and nothing over it; a long
+    # session keeps it in sight.  Gone once the program has ended.
     with screen(page, width, height, touch):
         page.open()
         page.type(session_input([43] * 12).removesuffix("n\n\n"))
@@ -521,7 +522,9 @@ def test_abbrechen_stands_by_the_state_line_with_a_target_for_a_finger(page, wid
         (left, top, right, bottom), (_, state_top, state_right, state_bottom) = where["button"], where["state"]
         assert right - left >= FINGER - 0.5 and bottom - top >= FINGER - 0.5, f"the button is {where['button']}"
         assert 0 <= top and bottom <= page.js("innerHeight") and where["pressed"], f"the button is not in sight: {where}"
-        assert left >= state_right - 1 and top < state_bottom and bottom > state_top, f"the button is not beside the state line: {where}"
+        beside = left >= state_right - 1 and top < state_bottom and bottom > state_top
+        below = top >= state_bottom - 1 and top < state_bottom + FINGER
+        assert beside or below, f"the button is not by the state line: {where}"
         page.type("n\n\n")
         assert page.ends() == 0
         assert page.js(f"{button('stop')}.getClientRects().length") == 0, "the button stays after the end"

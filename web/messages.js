@@ -6,21 +6,33 @@
 // the order they were given.
 export const INPUT = "input"; // bytes: what was typed, in UTF-8
 export const END = "end"; // the end of input (Ctrl-D, Ctrl-Z)
-// The tests' control of a faked clock (?clock=): it goes on for reads more.
+// Anhalten, Schritt and Weiter: the program's clock reads are held from
+// the next on, one of them is let through, and they go on.
+export const HOLD = "hold";
+export const STEP = "step";
+export const GO = "go";
+// The tests' control of a faked clock (?clock=) that stands still: it moves
+// on so many seconds, or (Infinity) goes on for good.
 export const CLOCK = "clock";
 
 // From the program to the page.
 export const RUNNING = "running"; // its WebAssembly is up: a failure now is a crash
 export const OUTPUT = "output"; // bytes it wrote to fd (1 or 2)
 export const WAITING = "waiting"; // a read waits, having received that many messages of input
-export const AT = "at"; // where it stands: its own functions with their lines, its table, the second it read
+// Where it stands (its own functions with their lines, its table, the
+// length it read, the second it read last, whether a clock read is held),
+// and the reads and clock reads it has made since it last said so.
+export const AT = "at";
 export const EXIT = "exit"; // it ended with status
 
 export const input = (bytes) => ({ type: INPUT, bytes });
 export const end = () => ({ type: END });
-export const clock = (reads) => ({ type: CLOCK, reads });
+export const hold = () => ({ type: HOLD });
+export const step = () => ({ type: STEP });
+export const go = () => ({ type: GO });
+export const clock = (seconds) => ({ type: CLOCK, seconds });
 export const running = () => ({ type: RUNNING });
 export const output = (bytes, fd) => ({ type: OUTPUT, bytes, fd });
 export const waiting = (received) => ({ type: WAITING, received });
-export const at = (chain, table, second) => ({ type: AT, chain, table, second });
+export const at = (where, steps) => ({ type: AT, where, steps });
 export const exit = (status) => ({ type: EXIT, status });

@@ -72,6 +72,12 @@ const CASES = {
   "an arrow of Safari's input method": [key("ArrowUp", { keyCode: 229 }), "field", OPEN, "own"],
   "Escape while composing": [key("Escape", { isComposing: true }), "field", OPEN, "own"],
   "a key-down of autofill": [{ ...key(""), key: undefined }, "field", OPEN, "own"],
+  // F8 and F9 hold the program and step it, as browsers' debuggers do,
+  // from anywhere; with a modifier they are the browser's.
+  "F8 in the field": [key("F8"), "field", OPEN, "pause"],
+  "F8 on a button": [key("F8"), "button", OPEN, "pause"],
+  "F9 on the slider": [key("F9"), "slider", OPEN, "step"],
+  "Shift-F8": [key("F8", { shiftKey: true }), "field", OPEN, "own"],
   // Another text to type in keeps every key.
   "a letter in another text field": [key("j"), "text", OPEN, "own"],
 };

@@ -65,16 +65,22 @@ test("the worker runs the program's script with the Module the page gives it", a
 });
 
 test("a run: its output, its reads, where it stands and its end, each told with the run", () => {
-  const { told, worker } = started(3);
+  const { program, told, worker } = started(3);
   worker.says(Messages.running());
-  worker.says(Messages.output(new Uint8Array([65]), 1));
-  const chain = [{ name: "main", lines: [165] }, { name: "read_length", lines: [80] }];
-  worker.says(Messages.at(chain, [0, 4, 0], 1767225611));
+  worker.says(Messages.output(new Uint8Array([65, 0xe4]), 1));
+  worker.says(Messages.output(new Uint8Array([66]), 2));
+  const where = { chain: [{ name: "main", lines: [165] }], table: [0, 4, 0], length: 5, second: 7, held: false };
+  const steps = [{ clock: false, ...where, written: 1 }];
+  worker.says(Messages.at(where, steps));
   worker.says(Messages.waiting(0));
   worker.says(Messages.exit(0));
   assert.ok(worker.ended);
-  assert.deepEqual(told, [["up", 3], ["output", 3, new Uint8Array([65]), 1],
-    ["at", 3, { chain, table: [0, 4, 0], second: 1767225611 }], ["waiting", 3, true], ["exit", 3, 0]]);
+  assert.deepEqual(told, [["up", 3], ["output", 3, "A\u00e4", 1], ["output", 3, "B", 2],
+    ["at", 3, where, steps], ["waiting", 3, true], ["exit", 3, 0]]);
+  // What it wrote, byte for byte as latin-1 characters, and how it ended.
+  assert.deepEqual(program.written, { stdout: "A\u00e4", stderr: "B", status: 0 });
+  program.start(4);
+  assert.deepEqual(program.written, { stdout: "", stderr: "", status: null });
 });
 
 test("what is typed and the end of input go to the worker in their order", () => {

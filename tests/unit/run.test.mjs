@@ -87,6 +87,31 @@ test("a new start only once a run has ended; one that could not start cannot", (
   assert.equal(Run.next(failed, { type: "stop" }), failed);
 });
 
+// Anhalten and Weiter, and what holds the program: events after a first
+// start and its runtime up, and what the page then has of it: whether the
+// learner holds it, whether it stands held at a clock read, whether
+// Anhalten can be pressed, and what the state line says.
+const UP = [START, { type: "up", run: 1 }];
+const HELD_AT = { type: "at", run: 1, where: { ...where, held: true } };
+const HOLDS = {
+  "busy": [[], false, false, true, "rechnet"],
+  "at a prompt": [[{ type: "waiting", run: 1, waits: true }], false, false, false, "wartet"],
+  "Anhalten, before the program stands held": [[{ type: "hold" }], true, false, false, "rechnet"],
+  "held at a clock read": [[{ type: "hold" }, HELD_AT], true, true, false, "angehalten"],
+  "a clock read it said it was held at, but not held by the learner": [[HELD_AT], false, false, true, "rechnet"],
+  "Weiter": [[{ type: "hold" }, HELD_AT, { type: "go" }], false, false, true, "rechnet"],
+  "held, until it waits for the learner": [[{ type: "hold" }, HELD_AT, { type: "waiting", run: 1, waits: true }],
+    false, false, false, "wartet"],
+  "held, and stopped": [[{ type: "hold" }, HELD_AT, { type: "stop" }], false, false, false, "rechnet"],
+};
+
+for (const [name, [events, hold, held, canHold, activity]] of Object.entries(HOLDS)) {
+  test(`hold: ${name}`, () => {
+    const run = after(...UP, ...events);
+    assert.deepEqual([run.hold, run.held, Run.canHold(run), Run.activity(run)], [hold, held, canHold, activity]);
+  });
+}
+
 test("an unknown event is a fault", () => {
   assert.throws(() => Run.next(Run.initial, { type: "nonsense" }), /nonsense/);
 });

@@ -15,8 +15,9 @@ does.  The page's own link, without -g, keeps no line table.
 
 A map that would mark less than it should fails the build instead: no
 guards, a guard without its address, guards not in one array, a guard
-outside the program's own functions, or a call from one of them to
-another without a line.
+outside the program's own functions, a call from one of them to another
+without a line, a length compared in more blocks than one, or a builder
+that does not seed once and draw twice.
 """
 
 import argparse
@@ -87,10 +88,15 @@ CALL = re.compile(r"R_WASM_FUNCTION_INDEX_LEB\s+(\S+)\+0$")
 SYMBOL = re.compile(r"^([0-9a-f]+) .* (\.L__sancov_gen_[.\d]*)$")
 
 
+# The calls that trace a comparison with a constant.
+CONSTANT_COMPARISON = re.compile(r"^__sanitizer_cov_trace_const_cmp\d$")
+
+
 def blocks(symbols, disassembly, source):
     """Each guard of the object, by its place among the guards, with its
     function (as the object names it) and its block's calls as (callee,
-    line); symbols and disassembly are objdump's -t and -d -r -l."""
+    line), a comparison with a constant among them as (None, line);
+    symbols and disassembly are objdump's -t and -d -r -l."""
     guards_at = {}
     for line in symbols.splitlines():
         found = SYMBOL.match(line)
@@ -120,7 +126,7 @@ def blocks(symbols, disassembly, source):
                 block = found_guards[(pending - first) // 4] = (function, [])
                 pending = None
             elif block is not None:
-                block[1].append((found[1], line_number))
+                block[1].append((None if CONSTANT_COMPARISON.match(found[1]) else found[1], line_number))
     # (Whether the program has as many, the worker checks as it starts.)
     if sorted(found_guards) != list(range(len(found_guards))):
         raise Unmappable("the guards are not one array")
@@ -145,6 +151,8 @@ def guard_table(guards, names, indices, own, dissolved, source):
             raise Unmappable(f"a guard in {names[function]}, not one of the program's own functions")
         mapped = []
         for callee, line in calls:
+            if callee is None:
+                continue
             mine = own_name(names[callee], own)
             if line is None:
                 if mine:
@@ -156,6 +164,31 @@ def guard_table(guards, names, indices, own, dissolved, source):
             mapped.append([index, line])
         table.append([name, mapped])
     return table
+
+
+def length_guard(guards, names, own, function):
+    """The guard whose block compares the length the program read with a
+    constant: the one block of function that compares with one."""
+    found = [number for number, (name, calls) in enumerate(guards)
+             if own_name(names[name], own) == function and any(callee is None for callee, _ in calls)]
+    if len(found) != 1:
+        raise Unmappable(f"{function} compares with a constant in {len(found)} blocks, not in one")
+    return found[0]
+
+
+def drawing_lines(table, drawing, functions, clock):
+    """The builder's lines where it seeds from the clock, draws a slot
+    first, and draws it again: its one call to the clock, and its two to
+    its drawing function, in the order of the source."""
+    builder, drawer = drawing["function"], drawing["draws"]
+    index = {name: int(number) for number, name in functions.items()}
+    calls = [call for name, block in table if name == builder for call in block]
+    seeds = sorted({line for callee, line in calls if callee == clock})
+    draws = sorted({line for callee, line in calls if callee == index.get(drawer)})
+    if len(seeds) != 1 or len(draws) != 2:
+        raise Unmappable(f"{builder} reads the clock on lines {seeds} and calls {drawer} on lines {draws}, "
+                         "not once and twice")
+    return {**drawing, "seed": seeds[0], "first": draws[0], "again": draws[1]}
 
 
 def table_of(text, name):
@@ -174,15 +207,21 @@ def program_map(description, own, symbols, object_symbols, disassembly, demangle
     demangle(names) that gives each name as the demangler does."""
     indices = symbol_map(symbols)
     guards = blocks(object_symbols, disassembly, source)
-    names = demangle(sorted({name for function, calls in guards for name in [function] + [c for c, _ in calls]}))
+    names = demangle(sorted({name for function, calls in guards for name in [function] + [c for c, _ in calls]
+                             if name is not None}))
     table = description["table"]
     address, slots = table_of(dwarf, table["name"])
+    own_functions = functions(indices, own)
+    mapped_guards = guard_table(guards, names, indices, own, description["dissolved"], source)
+    clock = indices[description["clock"]]
     return {
-        "functions": functions(indices, own),
-        "guards": guard_table(guards, names, indices, own, description["dissolved"], source),
-        "clock": indices[description["clock"]],
+        "functions": own_functions,
+        "guards": mapped_guards,
+        "clock": clock,
         "dissolved": description["dissolved"],
         "table": {**table, "address": address, "slots": slots},
+        "length": length_guard(guards, names, own, description["length"]["function"]),
+        "drawing": drawing_lines(mapped_guards, description["drawing"], own_functions, clock),
     }
 
 

@@ -11,7 +11,9 @@
 
 import { decide, placeOf } from "./keys.js";
 
-export function ownTheKeys(field, input, escape) {
+// Escape closes the open panel (escape()) and brings the field into
+// sight (sight.js, typed()); F8 and F9 are pause() and step().
+export function ownTheKeys(field, input, { escape, typed, pause, step }) {
   const selected = () => field.selectionStart !== field.selectionEnd || getSelection().toString() !== "";
 
   document.addEventListener("keydown", (event) => {
@@ -20,11 +22,17 @@ export function ownTheKeys(field, input, escape) {
     if (action === "own") {
       return;
     }
+    if (action === "pause" || action === "step") {
+      event.preventDefault();
+      (action === "pause" ? pause : step)();
+      return;
+    }
     if (action !== "none" && document.activeElement !== field) {
       field.focus();
     }
     if (action === "escape") {
       escape();
+      typed();
     } else if (action !== "type") {
       // (A character typed lands in the field, focused now.)
       event.preventDefault();

@@ -22,6 +22,10 @@
 //             the end of input), Ctrl-Z, and the history's keys
 //   "none"    nothing, not even the browser's own (the field is closed)
 //   "escape"  the open panel closes, and the field gets the keys
+//   "pause", "step"
+//             F8 holds the program (Anhalten) or lets it go on (Weiter),
+//             F9 lets it take one step (Schritt), as in browsers'
+//             debuggers: keys that the field passes to no program
 
 const FIELDS_OWN = new Set(["ArrowUp", "ArrowDown"]);
 
@@ -34,6 +38,10 @@ export function decide(key, place, { selected, open }) {
   }
   if (key.key === "Escape") {
     return "escape";
+  }
+  const bare = !key.ctrlKey && !key.altKey && !key.metaKey && !key.shiftKey;
+  if (bare && (key.key === "F8" || key.key === "F9")) {
+    return key.key === "F8" ? "pause" : "step";
   }
   if (place === "text") {
     return "own";

@@ -5,103 +5,110 @@
 // (#programm), which only its worker parses, and its map, which tells
 // where it stands (#karte).
 
-import { createLog, latin1 } from "./console-log.js";
+import { createLog } from "./console-log.js";
+import { createControls } from "./controls.js";
 import { createErrors } from "./errors.js";
 import { onceAFrame } from "./frame.js";
 import { ownTheKeys } from "./keyboard.js";
 import { createLineInput } from "./line-input.js";
 import { createPanels } from "./panels.js";
 import { createProgram } from "./program.js";
+import { createRecorder } from "./recorder.js";
 import * as Run from "./run.js";
 import { save } from "./saving.js";
 import { createSight } from "./sight.js";
 import { createSourceView } from "./source-view.js";
 import { createStateLine } from "./state-line.js";
 import { createStrip } from "./strip.js";
+import { createTimeline } from "./timeline.js";
 import { createTypeSize } from "./type-size.js";
 
 const element = (id) => document.getElementById(id);
 const field = element("eingabe");
 const sourceView = element("quelltext");
 const notice = element("ende");
-
-// What the program wrote, byte for byte (as latin-1 strings), and how it
-// ended: what the page's elements cannot tell; and, for a test that fakes
-// the clock (?clock=), clock(reads) lets a clock that has stopped go on.
-const written = window.palindrome = { stdout: "", stderr: "", status: null };
-
-const errors = createErrors(element("fehler"));
+const map = JSON.parse(element("karte").textContent);
+// The clock is only set when the address asks for it: a test's control.
+const clock = new URLSearchParams(location.search).get("clock");
+// Why a program could not start here.
+const here = { webAssembly: typeof WebAssembly === "object", fromFile: location.protocol === "file:" };
 
 let run = Run.initial;
-const newest = { field, notice, report: element("fehler") };
-const sight = createSight({ root: document.documentElement, foot: element("lauf"), newest: () => newest[Run.newest(run)] });
+const errors = createErrors(element("fehler"));
+const sight = createSight({ root: document.documentElement, foot: element("lauf"),
+  newest: () => ({ field, notice, report: element("fehler") })[Run.newest(run)] });
 const log = createLog(element("ausgabe"), sight.changing);
 const stateLine = createStateLine(element("zustand"), element("ansage"));
 const source = createSourceView(sourceView);
 const panels = createPanels(
   [[element("anleitung-knopf"), element("anleitung")], [element("quelltext-knopf"), sourceView]], document.body,
   { changing: sight.changing, shown: (view) => sight.opened(view, view === sourceView ? source.shown : null) });
-const map = JSON.parse(element("karte").textContent);
-const strip = createStrip(element("stand"), source, map.table, () => panels.open(sourceView));
+const strip = createStrip(element("stand"), source, map, () => panels.open(sourceView));
+const recorder = createRecorder(map);
+const timeline = createTimeline(element("verlauf").parentElement, recorder,
+  { strip, source, log, changing: sight.changing });
 
 // Where the program stands, drawn once a frame: it tells the page a few
 // times within a millisecond when a build's second begins.
 const drawWhere = onceAFrame(() => {
   const where = Run.toDraw(run);
   if (where !== null) {
-    sight.changing();
-    source.mark(where.chain);
-    strip.show(where);
+    timeline.now(where);
     stateLine.refresh();
     update({ type: "drawn" });
   }
 });
 
-// The clock is only set when the address asks for it: a test's control.
-const clock = new URLSearchParams(location.search).get("clock");
 const program = createProgram(element("programm").textContent, { map, clock }, {
   up: (number) => update({ type: "up", run: number }),
-  output(number, bytes, fd) {
-    const text = latin1(bytes);
-    written[fd === 2 ? "stderr" : "stdout"] += text;
-    log.write(text);
-  },
-  waiting: (number, waits) => stateLine.set(waits),
-  at(number, where) {
+  output: (number, text, fd) => (fd === 1 ? log.output : log.write)(text),
+  waiting: (number, waits) => update({ type: "waiting", run: number, waits }),
+  at(number, where, steps) {
+    timeline.record(steps);
     update({ type: "at", run: number, where });
     drawWhere();
   },
-  exit(number, status) {
-    written.status = status;
-    update({ type: "exit", run: number, status });
-  },
+  exit: (number, status) => update({ type: "exit", run: number, status }),
   failed: (number, reason) => update({ type: "failed", run: number, reason }),
 });
-written.clock = program.clock;
+// What the program wrote, how it ended, and its steps, for tests; and
+// clock(), which moves a clock that a test fakes.
+window.palindrome = Object.assign(program.written, { steps: recorder.steps, clock: program.clock });
 
 const input = createLineInput(field, {
   write: log.write, send: program.send, end: program.end, interrupt: stop, closed: start, changed: sight.typed,
 });
+// Anhalten or Weiter, and F8; Schritt, and F9; "Abbrechen" does what
+// Ctrl-C does, also on a tablet's keyboard, which has no Ctrl.
+const pause = () => update({ type: run.hold ? "go" : "hold" });
+const step = () => run.held && program.step();
+const controls = createControls({ hold: element("anhalten"), go: element("weiter"), step: element("schritt"),
+  stop: element("abbrechen") }, field, { pause, step, stop: () => input.act("stop") });
 
-// The run changes, and the page with it.
+// The run changes, and the page with it, the worker's clock too.
 function update(event) {
   if (event.type !== "at" && event.type !== "drawn") {
     sight.changing();
   }
   const before = run;
   run = Run.next(run, event);
+  if (before.hold !== run.hold && Run.runs(run)) {
+    (run.hold ? program.hold : program.go)();
+  }
   if (Run.runs(before) && !Run.runs(run)) {
-    // Nothing more comes from the program, and nothing typed would reach it.
+    // Nothing typed would reach the program now; its last state stays.
     input.close();
     stateLine.hide();
-    source.mark([]);
-    strip.hide();
+    timeline.end();
+  } else if (Run.runs(run)) {
+    stateLine.set(Run.activity(run));
+    timeline.offer(Run.activity(run) !== "rechnet");
   }
   const said = Run.notice(run);
   element("ende-text").textContent = said || "";
   notice.hidden = said === null;
-  element("abbrechen").hidden = !Run.runs(run);
-  errors.report(Run.report(run, { webAssembly: typeof WebAssembly === "object", fromFile: location.protocol === "file:" }));
+  controls.render(run);
+  errors.report(Run.report(run, here));
 }
 
 // Ctrl-C, or the button "Abbrechen": the program ends where it stands,
@@ -111,19 +118,18 @@ function stop() {
   update({ type: "stop" });
 }
 
-// The first start, and Enter or the button once the program has ended;
-// one that could not start here cannot.
+// The first start, and Enter or the button once the program has ended
+// (one that could not start here cannot); the last run stays above, as in
+// a console: one Enter too many must not take a palindrome off the screen.
 function start() {
   if (!Run.canRestart(run)) {
     return;
   }
-  written.stdout = written.stderr = "";
-  written.status = null;
   if (run.run > 0) {
-    // The last run stays above the new one, as in a console: one Enter
-    // too many must not take a palindrome off the screen.
     log.write("\n\n");
   }
+  log.newRun();
+  timeline.reset();
   update({ type: "start" });
   input.open();
   stateLine.start();
@@ -132,17 +138,8 @@ function start() {
 }
 
 element("neustart").addEventListener("click", start);
-// "Abbrechen" does what Ctrl-C does, also on a tablet's keyboard, which
-// has no Ctrl; the keys go back to the field after a Tab took them.
-element("abbrechen").addEventListener("click", () => {
-  input.act("stop");
-  field.focus();
-});
 element("speichern").addEventListener("click", () => save(log.text));
 createTypeSize(document.documentElement, element("kleiner"), element("groesser"), field, sight.changing);
-ownTheKeys(field, input, () => {
-  panels.close();
-  sight.typed();
-});
+ownTheKeys(field, input, { escape: panels.close, typed: sight.typed, pause, step });
 
 start();

@@ -5,14 +5,21 @@
 // such (run.js); the worker of an ended run is ended too, and says no
 // more.
 //   up(run)                its WebAssembly is up: a failure now is a crash,
-//   output(run, bytes, fd) what the program wrote to fd 1 or 2,
+//   output(run, text, fd)  what the program wrote to fd 1 or 2, byte for
+//                          byte as latin-1 characters,
 //   waiting(run, waits)    whether it waits for the learner (true), or works
 //                          or has more input on its way (false),
-//   at(run, where)         where it stands: {chain, table, second} (its own
-//                          functions with their lines, its table, the second
-//                          it last read),
+//   at(run, where, steps)  where it stands: {chain, table, length, second,
+//                          held} (its own functions with their lines, its
+//                          table, the length it read, the second it last
+//                          read, whether it is held at a clock read), and
+//                          its reads and clock reads since it last said so,
+//                          each {clock, chain, table, length, second,
+//                          written},
 //   exit(run, status)      it ended by itself,
 //   failed(run, reason)    it could not start, or it crashed.
+// What the program wrote, and how it ended, is kept too (written: for
+// tests, which the page's elements cannot tell it).
 
 import * as Messages from "../messages.js";
 
@@ -27,12 +34,20 @@ export function createProgram(script, module, { up, output, waiting, at, exit, f
   let posted = 0;
   let run = 0;
   const encoder = new TextEncoder();
+  const written = { stdout: "", stderr: "", status: null };
 
   function post(message) {
     if (worker !== null) {
       worker.postMessage(message);
       posted++;
       waiting(run, false);
+    }
+  }
+
+  // (No input: the page's count of what it posted stays.)
+  function tell(message) {
+    if (worker !== null) {
+      worker.postMessage(message);
     }
   }
 
@@ -47,14 +62,18 @@ export function createProgram(script, module, { up, output, waiting, at, exit, f
     switch (message.type) {
       case Messages.RUNNING:
         return up(run);
-      case Messages.OUTPUT:
-        return output(run, message.bytes, message.fd);
+      case Messages.OUTPUT: {
+        const text = latin1(message.bytes);
+        written[message.fd === 2 ? "stderr" : "stdout"] += text;
+        return output(run, text, message.fd);
+      }
       case Messages.WAITING:
         return waiting(run, message.received === posted);
       case Messages.AT:
-        return at(run, { chain: message.chain, table: message.table, second: message.second });
+        return at(run, message.where, message.steps);
       case Messages.EXIT:
         end();
+        written.status = message.status;
         return exit(run, message.status);
       default:
         throw new Error(`the program sent a message the page does not know: ${message.type}`);
@@ -62,11 +81,13 @@ export function createProgram(script, module, { up, output, waiting, at, exit, f
   }
 
   return {
+    written,
     // Starts run number `number`, ending any other.
     start(number) {
       end();
       run = number;
       posted = 0;
+      Object.assign(written, { stdout: "", stderr: "", status: null });
       let current;
       try {
         current = new Worker(source);
@@ -102,11 +123,22 @@ export function createProgram(script, module, { up, output, waiting, at, exit, f
     end() {
       post(Messages.end());
     },
-    // The tests' control of a faked clock: it goes on for reads more.
-    clock(reads) {
-      if (worker !== null) {
-        worker.postMessage(Messages.clock(reads));
-      }
-    },
+    // Anhalten, Schritt and Weiter, for the clock reads from now on.
+    hold: () => tell(Messages.hold()),
+    step: () => tell(Messages.step()),
+    go: () => tell(Messages.go()),
+    // The tests' control of a faked clock that stands still: it moves on
+    // so many seconds (Infinity: for good).
+    clock: (seconds) => tell(Messages.clock(seconds)),
   };
+}
+
+// What the program wrote, byte for byte, as a string of latin-1
+// characters, as its C library's "C" locale means them.
+function latin1(bytes) {
+  let text = "";
+  for (let i = 0; i < bytes.length; i += 8192) {
+    text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+  }
+  return text;
 }

@@ -9,26 +9,42 @@
 //   ending    how it ended: {how: "exit", status}, {how: "stopped"},
 //             {how: "crashed", reason} or {how: "cannot start", reason}
 //   pending   where it stands, as told last and not yet drawn: {run, where}
+//   waits     whether it waits for the learner
+//   hold      whether the learner holds it (Anhalten), until Weiter, or
+//             until it waits for them
+//   held      whether it stands held at a clock read, as it told last
 
-export const initial = Object.freeze({ run: 0, life: "ended", ending: null, pending: null });
+export const initial = Object.freeze({
+  run: 0, life: "ended", ending: null, pending: null, waits: false, hold: false, held: false,
+});
 
 export const runs = (state) => state.life === "starting" || state.life === "running";
 
-// The run after an event: {type: "start"}, {type: "stop"} (Ctrl-C), and
-// from the worker of run number run {type: "up"}, {type: "at", where},
-// {type: "exit", status}, {type: "failed", reason}; {type: "drawn"} once
-// the pending position has been drawn.
+// The run after an event: {type: "start"}, {type: "stop"} (Ctrl-C),
+// {type: "hold"} and {type: "go"}, and from the worker of run number run
+// {type: "up"}, {type: "waiting", waits}, {type: "at", where}, {type:
+// "exit", status}, {type: "failed", reason}; {type: "drawn"} once the
+// pending position has been drawn.
 export function next(state, event) {
   const ours = event.run === undefined || event.run === state.run;
   switch (event.type) {
     case "start":
-      return canRestart(state) ? { run: state.run + 1, life: "starting", ending: null, pending: null } : state;
+      return canRestart(state) ? { ...initial, run: state.run + 1, life: "starting" } : state;
     case "stop":
       return runs(state) ? ended(state, { how: "stopped" }) : state;
     case "up":
       return ours && state.life === "starting" ? { ...state, life: "running" } : state;
+    case "hold":
+      return canHold(state) ? { ...state, hold: true } : state;
+    case "go":
+      return state.hold ? { ...state, hold: false, held: false } : state;
+    case "waiting":
+      // A program that waits for the learner is held no more.
+      return ours && runs(state) && event.waits !== state.waits
+        ? { ...state, waits: event.waits, hold: state.hold && !event.waits, held: state.held && !event.waits } : state;
     case "at":
-      return ours && runs(state) ? { ...state, pending: { run: state.run, where: event.where } } : state;
+      return ours && runs(state)
+        ? { ...state, pending: { run: state.run, where: event.where }, held: state.hold && event.where.held } : state;
     case "drawn":
       return state.pending === null ? state : { ...state, pending: null };
     case "exit":
@@ -48,7 +64,19 @@ export function next(state, event) {
 }
 
 function ended(state, ending) {
-  return { ...state, life: "ended", ending, pending: null };
+  return { ...state, life: "ended", ending, pending: null, waits: false, hold: false, held: false };
+}
+
+// Anhalten, while the program works: at a prompt it waits for the learner
+// already.
+export function canHold(state) {
+  return runs(state) && !state.waits && !state.hold;
+}
+
+// What the program does, as the state line says it: "wartet" for the
+// learner, "angehalten" at a clock read, or "rechnet".
+export function activity(state) {
+  return state.waits ? "wartet" : state.held ? "angehalten" : "rechnet";
 }
 
 // A new start: the first, and once a run has ended; one that could not

@@ -28,9 +28,11 @@ export function createSight({ root, foot, newest }) {
   }
 
   // The part of the window's bottom the bar covers for an element: all of
-  // it for what stands before the bar, none for what stands after it.
+  // it for what stands before the bar, none for what stands after it, and
+  // none where the bar stays in its place below the console.
+  const cover = () => (getComputedStyle(foot).position === "sticky" ? foot.offsetHeight : 0);
   function covered(element) {
-    return element.compareDocumentPosition(foot) & Node.DOCUMENT_POSITION_FOLLOWING ? foot.offsetHeight : 0;
+    return element.compareDocumentPosition(foot) & Node.DOCUMENT_POSITION_FOLLOWING ? cover() : 0;
   }
 
   function inSight(element, within = visible()) {
@@ -42,7 +44,7 @@ export function createSight({ root, foot, newest }) {
   // keeps clear of what it brings into sight (the style's
   // scroll-padding), the field as it is typed in too.
   function measure() {
-    root.style.setProperty("--fuss", foot.offsetHeight + "px");
+    root.style.setProperty("--fuss", cover() + "px");
   }
 
   function bring(element) {

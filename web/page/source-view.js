@@ -3,7 +3,9 @@
 // program stands on, and the mark of where the program stands.  The line
 // it stands on is marked strongly, and as the current step for a screen
 // reader; the lines where its callers wait for it more faintly.  A
-// function whose line is not known is marked whole.  The view scrolls on
+// function whose line is not known is marked whole.  A step of the past
+// that the learner looks back at is marked so too, in a colour of its
+// own.  The view scrolls on
 // its own, beside the console or below it, and follows the mark while the
 // mark is in the part of it that is in sight: a teacher who has scrolled
 // elsewhere stays there.
@@ -13,7 +15,8 @@ export function createSourceView(view) {
   // The chain to mark, kept while the view is hidden: the page hears of
   // the program a few times a second, and a hidden view need not change.
   let chain = [];
-  let markedChain = "[]"; // to mark again only when the chain changes
+  let past = false;
+  let markedChain = JSON.stringify([chain, past]); // to mark again only when it changes
 
   // The elements of a frame's lines ({name, lines}).
   function linesOf({ name, lines: numbers }) {
@@ -52,11 +55,12 @@ export function createSourceView(view) {
   }
 
   function mark() {
-    const key = JSON.stringify(chain);
+    const key = JSON.stringify([chain, past]);
     if (view.hidden || key === markedChain) {
       return;
     }
     markedChain = key;
+    view.classList.toggle("rueckblick", past);
     const followed = follows();
     for (const line of view.querySelectorAll(".zeile.hier, .zeile.aufruf")) {
       line.classList.remove("hier", "aufruf");
@@ -83,9 +87,11 @@ export function createSourceView(view) {
       return frame.lines.map((number) => lines[number - 1]).filter(Boolean).map((line) => line.textContent.trim());
     },
     // The program's own functions on the stack, outermost first, each
-    // with its lines ({name, lines}); [] for no mark.
-    mark(stands) {
+    // with its lines ({name, lines}); [] for no mark; as where it stood
+    // in the past.
+    mark(stands, inThePast = false) {
       chain = stands;
+      past = inThePast;
       mark();
     },
     // The view is shown, its start in sight: the mark, and in sight.

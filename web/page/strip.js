@@ -1,19 +1,46 @@
 // The program at work, in a strip below the console that is in sight on
-// every screen while it runs: its own functions on the stack with the
-// lines they stand on, the code of the innermost line (of both, where the
-// page cannot tell which of two it is), its table as its memory holds it,
-// and the second it last read from the clock.  The table is named and
-// numbered as the program's map says (its first slot the first the
-// program uses); digits that an earlier, longer palindrome left in memory
-// show too, for memory keeps them; the slot that changed last is marked.
-// A click or tap on the lines, or the button beside them, opens the
-// source there.
+// every screen: its own functions on the stack with the lines they stand
+// on, the code of the innermost line (of both, where the page cannot tell
+// which of two it is), what it draws, its table as its memory holds it,
+// and the second it last read from the clock, with the clock's time of
+// day.  The table is named and numbered as the program's map says (its
+// first slot the first the program uses).  The slot that changed last is
+// marked, and the slot being drawn; digits that an earlier, longer
+// palindrome left beyond this build's half show apart, for memory keeps
+// them.  The strip shows where the program stands now, or a step of its
+// past that the learner looks back at, or, once it has ended, its last
+// state, each plainly as what it is.  A click or tap on the lines, or the
+// button beside them, opens the source there.
 
-export function createStrip(strip, source, table, open) {
+// What the program draws, in words a learner understands: the slot, and,
+// drawing it again because its digit equals the one before it, that and
+// which of its draws in this second this is.  view holds the table (from
+// slot first on), the slot drawn (0: none), how often it draws it in its
+// second with this draw, and whether it draws again; lines are the
+// builder's.
+export function drawing({ table, slot, draws, again }, first, lines) {
+  if (slot < 1) {
+    return "";
+  }
+  const digit = (number) => table[number - first];
+  if (!again) {
+    return `Platz ${slot}: ziehen (Zeile ${lines.first})`;
+  }
+  const often = draws > 1 ? `, zum ${draws}. Mal in dieser Sekunde` : "";
+  return `Platz ${slot}: ${digit(slot)} wie Platz ${slot - 1} – noch einmal ziehen (Zeile ${lines.again})${often}`;
+}
+
+const timeOfDay = new Intl.DateTimeFormat("de-DE", { hour: "2-digit", minute: "2-digit", second: "2-digit" });
+
+export function createStrip(strip, source, map, open) {
+  const table = map.table;
+  const label = strip.querySelector(".rueckblick");
   const chainLine = strip.querySelector(".kette");
   const codeLine = strip.querySelector(".code");
+  const drawLine = strip.querySelector(".zug");
   const list = strip.querySelector("ol");
   const second = strip.querySelector(".sekunde");
+  const clockTime = strip.querySelector(".uhrzeit");
   let slots = [];
   // What is shown, so that a message that changes one part redraws only
   // that one: the page hears of the program a few times a second.
@@ -25,6 +52,12 @@ export function createStrip(strip, source, table, open) {
   // the lines are no control, whose name would change a few times a
   // second.)
   strip.querySelector(".stelle").addEventListener("click", open);
+
+  function put(element, text) {
+    if (element.textContent !== text) {
+      element.textContent = text;
+    }
+  }
 
   function showChain(chain) {
     const key = JSON.stringify(chain);
@@ -42,55 +75,62 @@ export function createStrip(strip, source, table, open) {
       frame.textContent = lines.length > 0 ? `${name}, Zeile ${lines.join(" oder ")}` : name;
       chainLine.append(frame);
     });
-    const code = chain.length > 0 ? source.code(chain[chain.length - 1]).join("\n") : "";
-    if (codeLine.textContent !== code) {
-      codeLine.textContent = code;
-    }
+    put(codeLine, chain.length > 0 ? source.code(chain[chain.length - 1]).join("\n") : "");
   }
 
-  function showTable(values) {
-    const shown = values.slice(table.first);
-    if (slots.length !== shown.length) {
-      slots = shown.map((_, at) => {
-        const slot = document.createElement("li");
-        slot.dataset.platz = String(table.first + at);
-        list.append(slot);
-        return slot;
-      });
+  // A slot: its number for the eye, "Platz N: " for a screen reader,
+  // which reads it as one, and its digit.
+  function slotFor(number) {
+    const slot = document.createElement("li");
+    slot.dataset.platz = String(number);
+    const shown = document.createElement("span");
+    shown.className = "nummer";
+    shown.setAttribute("aria-hidden", "true");
+    shown.textContent = String(number);
+    const heard = document.createElement("span");
+    heard.className = "unsichtbar";
+    heard.textContent = `Platz ${number}: `;
+    const digit = document.createElement("span");
+    digit.className = "ziffer";
+    slot.append(shown, heard, digit);
+    list.append(slot);
+    return slot;
+  }
+
+  function showTable({ table: values, changed, slot: drawn, half }) {
+    if (slots.length !== values.length) {
+      slots = Array.from(values, (_, at) => slotFor(table.first + at));
     }
-    let changed = null;
     slots.forEach((slot, at) => {
-      const value = String(shown[at]);
-      if (slot.textContent !== value) {
-        // (Not when the table is first shown.)
-        if (slot.textContent !== "") {
-          changed = slot;
-        }
-        slot.textContent = value;
-      }
-    });
-    if (changed !== null) {
-      for (const slot of list.querySelectorAll(".neu")) {
-        slot.classList.remove("neu");
+      const number = table.first + at;
+      put(slot.lastChild, String(values[at]));
+      slot.classList.toggle("neu", number === changed);
+      slot.classList.toggle("zieht", number === drawn);
+      slot.classList.toggle("alt", half !== null && number > half);
+      if (number === changed) {
+        slot.setAttribute("aria-current", "true");
+      } else {
         slot.removeAttribute("aria-current");
       }
-      changed.classList.add("neu");
-      changed.setAttribute("aria-current", "true");
-    }
+    });
   }
 
   return {
-    // Where the program stands: {chain, table, second}.
-    show({ chain, table: values, second: read }) {
-      showChain(chain);
-      showTable(values);
-      const text = read === null ? "–" : String(read);
-      if (second.textContent !== text) {
-        second.textContent = text;
-      }
+    // A state of the program's: {chain, table, second, changed, slot,
+    // draws, again, half}; said, how it is shown: "" where the program
+    // stands now, else the label that says what it is.
+    show(view, said) {
+      showChain(view.chain);
+      put(drawLine, drawing(view, table.first, map.drawing));
+      showTable(view);
+      put(second, view.second === null ? "–" : String(view.second));
+      put(clockTime, view.second === null ? "" : `(${timeOfDay.format(new Date(view.second * 1000))})`);
+      put(label, said);
+      label.hidden = said === "";
+      strip.classList.toggle("vergangen", said !== "");
       strip.hidden = false;
     },
-    // The program has ended: a new one starts with memory of its own.
+    // A new run begins: it starts with memory of its own.
     hide() {
       strip.hidden = true;
       shownChain = "";

@@ -2,8 +2,9 @@
 // starts.  Module.clock, "start,step[,reads]", fakes the clock: it starts
 // at the Unix second start and moves on step seconds at every read (0: it
 // stands still), and, given reads, stops after that many, so that a build
-// stays where it is to be looked at, until Module.goOn(reads) lets it move
-// on for that many more (Infinity: for good).  Unset, as when the page is
+// stays where it is to be looked at, until Module.goOn(seconds) moves it
+// on so many steps at once, to stand still again (Infinity: to step on at
+// every read for good).  Unset, as when the page is
 // opened normally, the clock is the real one.  The page sets it from its
 // address (?clock=); the tests under node run this same file with their
 // own clock.
@@ -17,6 +18,13 @@ if (Module['clock']) {
       if (reads < stop) reads++;
       return now;
     };
-    Module['goOn'] = function(more) { stop = reads + more; };
+    Module['goOn'] = function(more) {
+      if (more === Infinity) {
+        stop = Infinity;
+      } else {
+        reads += more;
+        stop = reads;
+      }
+    };
   })();
 }

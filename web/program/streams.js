@@ -129,7 +129,7 @@ mergeInto(LibraryManager.library, {
   // there is no file system behind the streams to hold anything back.  So
   // emscripten's flush of its own print buffer at exit, which its fd_write
   // would add, is not wanted (nor there).
-  fd_write__deps: ['$stdio'],
+  fd_write__deps: ['$stdio', '$position'],
   fd_write__postset: '',
   fd_write: function(fd, iov, iovcnt, pnum) {
     if (fd !== 1 && fd !== 2) return {{{ cDefine('EBADF') }}};
@@ -145,6 +145,7 @@ mergeInto(LibraryManager.library, {
     var bytes = new Uint8Array(size);
     for (var i = 0, at = 0; i < parts.length; at += parts[i].length, i++) bytes.set(parts[i], at);
     var errno = stdio.write(fd, bytes);
+    if (!errno && fd === 1) position.written += size;
     HEAPU32[pnum >> 2] = errno ? 0 : size;
     return errno;
   },

@@ -16,16 +16,32 @@ mergeInto(LibraryManager.library, {
     second: null, // the second it last answered
     answers: 0, // how often it has answered that second since ...
     operations: 0, // ... the program's reads and writes numbered this
-    resting: null, // a clock read that rests: {look, timer}
+    resting: null, // a clock read that rests or is held: {look, timer}
+    held: false, // the page holds the clock reads
+    through: 0, // how many of them it lets through while it holds them
 
-    // A clock read that rests looks at the clock again now: the clock
-    // has been told to go on.
+    // A clock read that rests or is held looks at the clock again now.
     wake: function() {
       var resting = clock.resting;
       if (resting) {
         clearTimeout(resting.timer);
         resting.look();
       }
+    },
+    hold: function() {
+      clock.held = true;
+      clock.through = 0;
+      clock.wake();
+    },
+    step: function() {
+      if (clock.held) {
+        clock.through = 1;
+        clock.wake();
+      }
+    },
+    go: function() {
+      clock.held = false;
+      clock.wake();
     },
   },
 
@@ -39,13 +55,20 @@ mergeInto(LibraryManager.library, {
       }
       (function look() {
         clock.resting = null;
+        if (clock.held && clock.through === 0) {
+          clock.resting = { look: look, timer: null };
+          position.held();
+          return;
+        }
         var now = Date.now();
         var second = Math.floor(now / 1000);
         if (second !== clock.second) {
           clock.second = second;
           clock.answers = 0;
         }
-        if (!ENVIRONMENT_IS_NODE && clock.answers >= 2) {
+        if (clock.held) {
+          clock.through--;
+        } else if (!ENVIRONMENT_IS_NODE && clock.answers >= 2) {
           clock.resting = { look: look, timer: setTimeout(look, 1000 - now % 1000) };
           return;
         }

@@ -3,13 +3,19 @@
 // (The runtime's ENVIRONMENT_IS_WORKER is not set yet when this runs.)
 if (typeof importScripts == 'function') {
   // At once: a message posted before the handler is set would be lost.
-  // What is typed goes to the program's input; the tests' control of a
-  // faked clock lets it go on (fake-clock.js), and a clock read that rests
-  // looks again at once.
+  // What is typed goes to the program's input; Anhalten, Schritt and Weiter
+  // to its clock; and the tests' control of a faked clock moves it
+  // (fake-clock.js), and a clock read that rests looks again at once.
   onmessage = function(event) {
     var message = event.data;
-    if (message.type === Messages.CLOCK && Module['goOn']) {
-      Module['goOn'](message.reads);
+    if (message.type === Messages.HOLD) {
+      clock.hold();
+    } else if (message.type === Messages.STEP) {
+      clock.step();
+    } else if (message.type === Messages.GO) {
+      clock.go();
+    } else if (message.type === Messages.CLOCK && Module['goOn']) {
+      Module['goOn'](message.seconds);
       clock.wake();
     } else {
       stdio.receive(message);
