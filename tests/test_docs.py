@@ -121,6 +121,14 @@ def test_the_docs_name_the_pages_buttons(doc):
         assert label in text, f"{doc} does not name the button {label!r}"
 
 
+def test_the_teachers_guide_names_the_pages_breakpoint():
+    # The one width from which the page shows a panel beside the console,
+    # as its style has it.
+    widths = set(re.findall(r"min-width: (\d+)px", (SOURCE_DIR / "web" / "page.css").read_text()))
+    assert len(widths) == 1
+    assert f"{widths.pop()} CSS pixels wide" in squeezed(TEACHERS)
+
+
 # Words of the learners' text in which ae, oe and ue are meant as written,
 # and the letters it names so: every other word writes its umlauts.
 AE_OE_UE_AS_WRITTEN = {"ae", "oe", "ue", "aktuellen", "bauen", "dauert", "neuer", "Quellen", "Quelltext"}
