@@ -17,7 +17,8 @@ Each figure is held against its goal (figures.py):
     palindrome of 43 digits builds on the real clock;
   - the CPU time the browser's processes spend in such a build, against
     its length, beside what they spend as long waiting at a question: the
-    worker rests from a redraw until the next second;
+    worker rests from a redraw until the next second; and in such a build
+    held (Anhalten), when the worker answers no clock read;
   - how late the result comes after the start of the second its last digit
     waited for: what that rest costs the build;
   - on a slow device (Chromium's CPU throttling at 4x, as Lighthouse's
@@ -190,6 +191,19 @@ def quiet_build(engine, url):
     return 100 * share, 100 * waiting, came % 1000
 
 
+def held_build(engine, url, seconds=10):
+    """A build of 43 digits held (Anhalten) for so many seconds: the share
+    of a core the browser spends on it meanwhile."""
+    building(engine, url)
+    engine.click("#anhalten")
+    wait_for(engine, "document.getElementById('zustand').dataset.zustand === 'angehalten'")
+    time.sleep(1)
+    group = engine.server.pid
+    started, spent = time.monotonic(), cpu_seconds(group)
+    time.sleep(seconds)
+    return 100 * (cpu_seconds(group) - spent) / (time.monotonic() - started)
+
+
 def echo_at_4x(engine, url):
     """Key echoes on a slow device, in one run: while the program waits for
     input, then during a build; and on a bare field."""
@@ -266,6 +280,7 @@ def measure(page, node, lighthouse_command, loads=5, lighthouse_runs=5):
         echo = statistics.median(echoes(engine))
         still_building(engine)
         share, waiting_share, late = quiet_build(engine, url)
+        held_share = held_build(engine, url)
         bare, waiting, busy = echo_at_4x(engine, url)
     finally:
         engine.close()
@@ -282,6 +297,8 @@ def measure(page, node, lighthouse_command, loads=5, lighthouse_runs=5):
         Figure("page: CPU during a build of 43 digits (% of a core)", share),
         Figure("page: CPU while it waits at a question (% of a core)", waiting_share),
         Figure("page: CPU a build costs beyond waiting (% of a core)", share - waiting_share, 1),
+        Figure("page: CPU while a build is held (% of a core)", held_share),
+        Figure("page: CPU a held build costs beyond waiting (% of a core)", held_share - waiting_share, 1),
         Figure("page: result after its last second began (ms)", late, 10),
         Figure("page at 4x slower: key shown while it waits (ms)", waiting),
         Figure("page at 4x slower: key shown during a build (ms)", busy),

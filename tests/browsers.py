@@ -114,6 +114,9 @@ class SeleniumEngine:
     window_has_focus = True
     # Whether Enter and Space typed on a focused button press it.
     keys_press_buttons = True
+    # Whether its window comes to a new size a while after the size it
+    # reached first (a window manager's own step).
+    settles_late = False
 
     def __init__(self, name, command, options, env=None):
         from selenium import webdriver
@@ -294,6 +297,7 @@ class WebKit(SeleniumEngine):
     window goes no narrower than about 450 CSS px (narrowest)."""
 
     narrowest = 480
+    settles_late = True
 
     def __init__(self):
         from selenium import webdriver
@@ -338,6 +342,7 @@ class Firefox:
     window_has_focus = False
     # Enter and Space reach a focused button here, but press it not.
     keys_press_buttons = False
+    settles_late = False
 
     def __init__(self, node_modules):
         self.name = "firefox"

@@ -365,10 +365,11 @@ def screen(page, width, height, touch=False):
             page.until(f"innerWidth === {width}", timeout=5, what=f"a viewport {width} px wide")
         # A window manager may settle the height a little later, which the
         # page would take for an on-screen keyboard: the size must hold.
-        page.until("""new Promise((done) => {
-            const size = [innerWidth, innerHeight];
-            setTimeout(() => done(innerWidth === size[0] && innerHeight === size[1]), 200);
-        })""", timeout=5, what="a viewport that keeps its size")
+        if engine.settles_late:
+            page.until("""new Promise((done) => {
+                const size = [innerWidth, innerHeight];
+                setTimeout(() => done(innerWidth === size[0] && innerHeight === size[1]), 200);
+            })""", timeout=5, what="a viewport that keeps its size")
         yield page.js("innerWidth")
     finally:
         if engine.name == "chromium":

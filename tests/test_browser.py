@@ -679,9 +679,9 @@ def test_a_held_program_stands_still_until_ctrl_c_ends_it(page):
 def test_each_step_is_one_clock_read_and_the_digits_are_those_of_the_seconds_read(page):
     # A build held by the tests' clock, then by Anhalten: each Schritt, the
     # clock a second on, lets one clock read through, of a later second,
-    # and holds the program again; Weiter lets it build its palindrome,
-    # whose digits are those that the seconds it read give.  Its last
-    # state stays after its end.
+    # and holds the program again; the lines typed meanwhile wait; Weiter
+    # lets it build its palindrome, whose digits are those that the seconds
+    # it read give, and read the lines.  Its last state stays after its end.
     page.open(clock=HOLDS_A_BUILD)
     page.type("12\n")
     page.until(f"{part('strip')}.textContent.includes('draw_digit')", what="the build under way")
@@ -695,15 +695,17 @@ def test_each_step_is_one_clock_read_and_the_digits_are_those_of_the_seconds_rea
         page.js(TWO_FRAMES)
         assert page.js(f"[{RECORDED}, {LAST_SECOND}]") == [recorded + 1, second + 1]
         assert page.where({"second": str(second + 1)})
+    # Lines typed while it is held wait for its next read.
+    page.type("n\n\n")
+    page.in_log("12\nn\n\n")
+    assert page.js(RECORDED) == recorded + 1 and RESULT_LABEL not in page.stdout()
     page.goes_on()
     page.press("go")
-    page.shows(REPEAT_QUESTION)
+    assert page.ends() == 0
     seconds = page.js("window.palindrome.steps().filter((step) => step.clock).map((step) => step.second)")
-    (digits,) = palindromes(page.stdout() + FAREWELL)
+    (digits,) = palindromes(page.stdout())
     check_palindrome(digits, 12)
     assert digits == replay_the_seconds(12, seconds)
-    page.type("n\n\n")
-    assert page.ends() == 0
     assert page.where({"label": "Letzter Stand"})["table"][:6] == list(digits[:6])
 
 

@@ -356,8 +356,19 @@ def test_a_screen_reader_reads_no_symbol_of_the_style(page):
     page.press("source")
     page.type("43\n")
     page.until(f"{part('strip')}.textContent.includes('draw_digit')", what="the build under way")
-    names = [node.get("name", {}).get("value", "") for node in page.engine.cdp("Accessibility.getFullAXTree")["nodes"]]
+    tree = page.engine.cdp("Accessibility.getFullAXTree")["nodes"]
+    names = [node.get("name", {}).get("value", "") for node in tree]
     assert [name for name in names if re.search("[\u25a0-\u25ff]", str(name))] == []
+    # A slot of the table, as a screen reader reads it: "Platz 1: 4".
+    nodes = {node["nodeId"]: node for node in tree}
+
+    def text(node):
+        if node.get("role", {}).get("value") in ("StaticText", "text"):
+            return node.get("name", {}).get("value", "")
+        return " ".join(text(nodes[child]) for child in node.get("childIds", []) if child in nodes)
+    slots = [" ".join(text(node).split()) for node in tree if node.get("role", {}).get("value") == "listitem"]
+    digits = page.where({})["table"]
+    assert slots[:21] == [f"Platz {number}: {digit}" for number, digit in enumerate(digits, 1)]
     page.type("\x03")
 
 
@@ -542,6 +553,36 @@ def test_the_type_grows_with_the_window_for_the_back_row(page):
             sizes[width] = [page.js(FONT_SIZE.format(where)) for where in (part("console"), STATE, HELP_LINE)]
     assert sizes[1920][0] >= 24
     assert all(large >= 1.4 * small for small, large in zip(sizes[1024], sizes[1920])), sizes
+
+
+# The type of a part of the page, and the contrast of its colour with the
+# background it stands on (the first of its own or its parents' that has
+# one).
+LOOK = """((part) => {
+    let behind = part;
+    while (behind && getComputedStyle(behind).backgroundColor.match(/rgba\\(.*, 0\\)$/)) {
+        behind = behind.parentElement;
+    }
+    return {size: parseFloat(getComputedStyle(part).fontSize), colour: getComputedStyle(part).color,
+            background: behind ? getComputedStyle(behind).backgroundColor : 'rgb(0, 0, 0)'};
+})"""
+
+
+def test_the_strip_reads_from_the_back_row(page):
+    # On an XGA projector, during a build: the table's digits as large as
+    # the console's type, and every slot's number and digit, the slot being
+    # drawn's and the changed one's too, at 4.5:1 at least.
+    with screen(page, 1024, 768):
+        page.open(clock=HOLDS_A_BUILD)
+        page.type("43\n")
+        page.until(f"{part('strip')}.querySelector('li.zieht') !== null", what="a slot being drawn")
+        console = page.js(FONT_SIZE.format(part("console")))
+        looks = page.js(f"[...{part('strip')}.querySelectorAll('li .nummer, li .ziffer')].map({LOOK})")
+        digits = page.js(f"[...{part('strip')}.querySelectorAll('li .ziffer')].map({LOOK})")
+        assert [look["size"] for look in digits] == pytest.approx([console] * len(digits), abs=0.5)
+        faint = [look for look in looks if contrast(look["colour"], look["background"]) < 4.5]
+        assert faint == [], faint
+        page.type("\x03")
 
 
 def test_a_minus_and_a_plus_scale_the_type_and_the_browser_keeps_it(page):

@@ -99,7 +99,7 @@ function update(event) {
     // Nothing typed would reach the program now; its last state stays.
     input.close();
     stateLine.hide();
-    timeline.end();
+    timeline.end(Run.toDraw(before));
   } else if (Run.runs(run)) {
     stateLine.set(Run.activity(run));
     timeline.offer(Run.activity(run) !== "rechnet");

@@ -25,6 +25,58 @@ export function halfOf(length) {
   return Math.trunc(length % 2 !== 0 ? (length - 1) / 2 : length / 2);
 }
 
+// The columns for so many steps of slots slots each, holding what the
+// columns given hold.
+function grown(length, slots, columns) {
+  const made = {
+    chain: new Uint16Array(length), table: new Int32Array(length * slots), length: new Int32Array(length),
+    second: new Float64Array(length), written: new Uint32Array(length), clock: new Uint8Array(length),
+    slot: new Int8Array(length), draws: new Uint16Array(length), again: new Uint8Array(length),
+    half: new Int8Array(length), changed: new Int8Array(length),
+  };
+  if (columns !== null) {
+    for (const name of Object.keys(made)) {
+      made[name].set(columns[name]);
+    }
+  }
+  return made;
+}
+
+// What the program draws at a step with this chain and second, after the
+// step before (null at the run's start): {slot, draws, again, half}, the
+// slot it draws (0: none), how often it has drawn that slot in that
+// second, this draw too, whether it draws it again, and the build's half
+// (null before the first build).  drawing is the map's.
+function drawAfter(drawing, before, chain, second, length) {
+  const last = before || { slot: 0, draws: 0, half: null, second: null };
+  const frame = chain.find(({ name }) => name === drawing.function);
+  switch (frame && frame.lines.length === 1 ? frame.lines[0] : null) {
+    case drawing.seed:
+      return { slot: 0, draws: 0, again: false, half: halfOf(length) };
+    case drawing.first:
+      return { slot: last.slot + 1, draws: 1, again: false, half: last.half };
+    case drawing.again:
+      return { slot: last.slot, draws: last.second === second ? last.draws + 1 : 1, again: true, half: last.half };
+    default:
+      return { slot: 0, draws: 0, again: false, half: last.half };
+  }
+}
+
+// The slot that changed last: where a whole table differs from the one
+// of the step before (its slots from first on), the last such slot, else
+// where it last changed (0: none yet).
+function changedAfter(first, before, table) {
+  if (before === null) {
+    return 0;
+  }
+  for (let at = before.table.length; at >= 1; at--) {
+    if (before.table[at - 1] !== table[at - 1 + first]) {
+      return at - 1 + first;
+    }
+  }
+  return before.changed;
+}
+
 export function createRecorder(map, cap = CAP) {
   const slots = map.table.slots - map.table.first;
   const chains = [];
@@ -32,22 +84,6 @@ export function createRecorder(map, cap = CAP) {
   let size = 0;
   let columns = null;
   let total = 0; // steps recorded in this run, the newest's number
-
-  function allocate(length) {
-    const grown = {
-      chain: new Uint16Array(length), table: new Int32Array(length * slots), length: new Int32Array(length),
-      second: new Float64Array(length), written: new Uint32Array(length), clock: new Uint8Array(length),
-      slot: new Int8Array(length), draws: new Uint16Array(length), again: new Uint8Array(length),
-      half: new Int8Array(length), changed: new Int8Array(length),
-    };
-    if (columns !== null) {
-      for (const name of Object.keys(grown)) {
-        grown[name].set(columns[name]);
-      }
-    }
-    columns = grown;
-    size = length;
-  }
 
   // Where step number `number` is kept, if it still is.
   const place = (number) => (number - 1) % cap;
@@ -60,42 +96,6 @@ export function createRecorder(map, cap = CAP) {
       chains.push(chain);
     }
     return chainIds.get(key);
-  }
-
-  // The builder's line a chain stands on, if it is in the builder.
-  function drawingLine(chain) {
-    const frame = chain.find(({ name }) => name === map.drawing.function);
-    return frame && frame.lines.length === 1 ? frame.lines[0] : null;
-  }
-
-  // What the program draws at a step with this chain and second, after
-  // the step before (null at the run's start): {slot, draws, again,
-  // half}, the slot it draws (0: none), how often it has drawn that slot
-  // in that second, this draw too, whether it draws it again, and the
-  // build's half (null before the first build).
-  function drawAfter(before, chain, second, length) {
-    const last = before || { slot: 0, draws: 0, half: null, second: null };
-    switch (drawingLine(chain)) {
-      case map.drawing.seed:
-        return { slot: 0, draws: 0, again: false, half: halfOf(length) };
-      case map.drawing.first:
-        return { slot: last.slot + 1, draws: 1, again: false, half: last.half };
-      case map.drawing.again:
-        return { slot: last.slot, draws: last.second === second ? last.draws + 1 : 1, again: true, half: last.half };
-      default:
-        return { slot: 0, draws: 0, again: false, half: last.half };
-    }
-  }
-
-  // The slot that changed last: where table differs from the one before,
-  // the last such slot, else where it last changed (0: none yet).
-  function changedAfter(before, table) {
-    for (let at = slots; at >= 1; at--) {
-      if (before !== null && before.table[at - 1] !== table[at - 1 + map.table.first]) {
-        return at - 1 + map.table.first;
-      }
-    }
-    return before === null ? 0 : before.changed;
   }
 
   function at(number) {
@@ -123,11 +123,12 @@ export function createRecorder(map, cap = CAP) {
     // Records a step of the program's, as the worker told it.
     add({ clock, chain, table, length, second, written }) {
       const before = at(total);
-      const drawn = drawAfter(before, chain, second, length);
-      const changed = changedAfter(before, table);
+      const drawn = drawAfter(map.drawing, before, chain, second, length);
+      const changed = changedAfter(map.table.first, before, table);
       total++;
       if (total <= cap && total > size) {
-        allocate(Math.min(cap, Math.max(256, size * 2)));
+        size = Math.min(cap, Math.max(256, size * 2));
+        columns = grown(size, slots, columns);
       }
       const i = place(total);
       columns.clock[i] = clock ? 1 : 0;
@@ -183,8 +184,8 @@ export function createRecorder(map, cap = CAP) {
         chain: where.chain,
         table: where.table.slice(map.table.first, map.table.first + slots),
         second: where.second,
-        ...drawAfter(before, where.chain, where.second, where.length),
-        changed: changedAfter(before, where.table),
+        ...drawAfter(map.drawing, before, where.chain, where.second, where.length),
+        changed: changedAfter(map.table.first, before, where.table),
       };
     },
   };

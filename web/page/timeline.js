@@ -75,8 +75,10 @@ export function createTimeline(box, recorder, { strip, source, log, changing }) 
         render();
       }
     },
-    // The run has ended.
-    end() {
+    // The run has ended, where the program stood last (null: where it
+    // was drawn last).
+    end(where) {
+      live = where || live;
       ended = true;
       offered = true;
       render();

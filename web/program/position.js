@@ -27,15 +27,19 @@ mergeInto(LibraryManager.library, {
     post: function() {
       if (position.posting) return;
       position.posting = true;
-      setTimeout(function() {
-        position.posting = false;
-        var text = JSON.stringify(position.where);
-        if (text !== position.posted || position.steps.length > 0) {
-          position.posted = text;
-          postMessage(Messages.at(position.where, position.steps));
-          position.steps = [];
-        }
-      });
+      setTimeout(position.send);
+    },
+
+    // What is new, now: also before the program's end, which ends the
+    // worker before a post on its way would go.
+    send: function() {
+      position.posting = false;
+      var text = JSON.stringify(position.where);
+      if (text !== position.posted || position.steps.length > 0) {
+        position.posted = text;
+        postMessage(Messages.at(position.where, position.steps));
+        position.steps = [];
+      }
     },
 
     // The program calls an import: the clock (clock), or a read.

@@ -41,5 +41,6 @@ if (typeof importScripts == 'function') {
 function reportExit(status) {
   if (reportExit.done) return;
   reportExit.done = true;
+  if (Module['map']) position.send();
   postMessage(Messages.exit(status));
 }
