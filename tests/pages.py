@@ -94,7 +94,7 @@ FUNCTIONS = maker("highlight").functions("\n".join(SOURCE) + "\n")
 def source_lines(function, text):
     """The numbers of the lines in function's body that hold text."""
     first, last = FUNCTIONS[function]
-    return [at + 1 for at in range(first, last + 1) if text in SOURCE[at]]
+    return [number for number in range(first, last + 1) if text in SOURCE[number - 1]]
 
 
 # Where the page says the program stands: in the source view, the lines
@@ -208,12 +208,20 @@ class Page:
         return self.js(f"{part('end')}.hidden ? null : {part('end')}.textContent")
 
     def press(self, button):
-        """Clicks one of BUTTONS, once what the page last did is drawn, and
-        brought to the middle of the window first as a user would scroll to
-        it: a driver that brings it only to an edge leaves it under the bar
-        at the window's bottom."""
+        """Clicks one of BUTTONS, once what the page last did is drawn, and,
+        out of sight or under one of the bars that stay at the window's
+        top and bottom, brought to the middle of the window first as a user
+        would scroll to it: a driver brings it only to an edge."""
         self.js(TWO_FRAMES)
-        self.js(f"document.getElementById({json.dumps(BUTTONS[button])}).scrollIntoView({{block: 'center'}}) || true")
+        self.js(f"""(() => {{
+            const pressed = document.getElementById({json.dumps(BUTTONS[button])});
+            const box = pressed.getBoundingClientRect();
+            const seen = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+            if (!pressed.contains(seen)) {{
+                pressed.scrollIntoView({{block: 'center'}});
+            }}
+            return true;
+        }})()""")
         self.engine.click("#" + BUTTONS[button])
 
     def shown(self, name):

@@ -13,7 +13,7 @@ import pytest
 
 import target
 
-from browsers import DOWN, END, HOME, RIGHT, UP
+from browsers import DOWN, END, HOME, LEFT, RIGHT, UP
 from harness import (
     CLOCK_START,
     FAREWELL,
@@ -550,7 +550,8 @@ def stands(page, state, functions, timeout=TIMEOUT):
 def test_the_page_shows_where_the_program_stands(page):
     # With the source shown: waiting at each read, busy for as long as a
     # build takes (held here, a second and more), and gone at the end; the
-    # function it is in marked in the source all the while.
+    # function it is in marked in the source all the while, and at the end
+    # in the past's colour.
     page.open(clock=HOLDS_A_BUILD)
     page.press("source")
     stands(page, f"^{WAITS}$", ["read_length"])
@@ -566,7 +567,8 @@ def test_the_page_shows_where_the_program_stands(page):
     stands(page, f"^{WAITS}$", ["main"])
     page.type("\n")
     assert page.ends() == 0
-    page.until(f"{STATE}.hidden && {MARKED}.length === 0", what="no state and no mark")
+    page.until(f"{STATE}.hidden && {part('source')}.classList.contains('rueckblick')",
+               what="no state, and the mark as the past")
     assert "wartet" not in page.log()
 
 
@@ -764,3 +766,20 @@ def test_the_slider_goes_back_through_the_run_and_its_end_is_now(page):
     page.type(END)
     assert page.where({"label": ""})["table"] == now["table"] == list(palindromes(page.stdout() + FAREWELL)[0][:21])
     assert page.field() == "", "the slider's keys reached the field"
+
+
+def test_held_at_a_clock_read_the_slider_reaches_the_last_step_and_now(page):
+    # Held at a clock read not yet answered, which is no step yet: the
+    # slider's end is now, and one step back is the newest step recorded.
+    page.open(clock=HOLDS_A_BUILD)
+    page.type("12\n")
+    page.until(f"{part('strip')}.textContent.includes('draw_digit')", what="the build under way")
+    hold(page)
+    total = page.js(RECORDED)
+    page.js(f"{part('slider')}.focus() || true")
+    page.type(END)
+    assert page.js(f"{part('slider')}.parentElement.querySelector('output').textContent") == "jetzt"
+    assert page.where({"label": ""})
+    page.type(LEFT)
+    assert page.where({"label": f"Rückblick: Schritt {total} von {total}"})["second"] == str(page.js(LAST_SECOND))
+    page.type("\x03")

@@ -275,7 +275,9 @@ def stopped(page, shown, written):
     assert page.stdout() == written
     assert page.end_notice().startswith(STOPPED_BY_THE_LEARNER)
     assert page.js("window.workersEnded") == 1, "the program's worker was not ended"
-    assert (page.status(), page.state(), page.marked()) == (None, None, [])
+    assert (page.status(), page.state()) == (None, None)
+    assert page.marked() == [] or page.js(f"{part('source')}.classList.contains('rueckblick')"), \
+        "the source marks where the program stood as if it stood there still"
     assert not page.js(SHOWN.format(button("stop"))), "the button Abbrechen stays"
     assert page.where({"shown": True, "label": "Letzter Stand"}), "the strip's last state is gone"
     assert (page.field(), page.js(f"{FIELD}.readOnly"), page.field_has_focus()) == ("", True, True)

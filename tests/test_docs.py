@@ -131,7 +131,7 @@ def test_the_teachers_guide_names_the_pages_breakpoint():
 
 # Words of the learners' text in which ae, oe and ue are meant as written,
 # and the letters it names so: every other word writes its umlauts.
-AE_OE_UE_AS_WRITTEN = {"ae", "oe", "ue", "aktuellen", "bauen", "dauert", "neuer", "Quellen", "Quelltext"}
+AE_OE_UE_AS_WRITTEN = {"ae", "oe", "ue", "aktuellen", "bauen", "dauert", "neue", "neuen", "neuer", "Quellen", "Quelltext"}
 
 
 def test_the_learners_text_writes_german_with_its_umlauts():

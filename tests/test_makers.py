@@ -15,7 +15,7 @@ highlight = maker("highlight")
 # The page's description of its map, for a small program whose builder is
 # main, which draws with step, and whose step compares the length.
 DESCRIPTION = {**json.loads((SOURCE_DIR / "web" / "map.json").read_text()),
-               "length": {"function": "step"}, "drawing": {"function": "main", "draws": "step"}}
+               "length": {"function": "step", "limit": "most"}, "drawing": {"function": "main", "draws": "step"}}
 OWN = DESCRIPTION["dissolved"]["own"]
 LIBRARY = DESCRIPTION["dissolved"]["library"]
 
@@ -87,12 +87,16 @@ DWARF = """\
               DW_AT_location	(DW_OP_addr 0x4220)
 """
 FUNCTIONS = {"main": [10, 14], "step": [4, 7], "tidy": [16, 18]}
+# Its source, as far as the map reads it: step compares with most on line
+# 5, and main compares nothing with it.
+TEXT = "\n" * 4 + "    return n <= most;\n" + "\n" * 13
 
 
-def mapped(module=MODULE, symbols=GUARD_SYMBOLS, disassembly=DISASSEMBLY, dwarf=DWARF, description=DESCRIPTION):
+def mapped(module=MODULE, symbols=GUARD_SYMBOLS, disassembly=DISASSEMBLY, dwarf=DWARF, description=DESCRIPTION,
+           text=TEXT):
     return program_map.program_map(description, FUNCTIONS, module, symbols, disassembly,
                                    lambda names: {name: DEMANGLED.get(name, name) for name in names},
-                                   dwarf, "/build/src/program.cpp")
+                                   dwarf, "/build/src/program.cpp", text)
 
 
 def test_the_map_of_a_small_program():
@@ -151,13 +155,16 @@ UNMAPPABLE = {
     "a table that is no array of int": (dict(dwarf=DWARF.replace("int[22]", "char[22]")),
                                         "half_table, an array of int"),
     "a length compared in two blocks": (
-        dict(description={**DESCRIPTION, "length": {"function": "main"}},
+        dict(description={**DESCRIPTION, "length": {"function": "main", "limit": "most"}},
+             text="\n" * 9 + "most\n" * 5 + "\n" * 5,
              disassembly=DISASSEMBLY.replace("getchar+0\n", "getchar+0\n      53:      	call	9\n"
                                              "			00000053:  R_WASM_FUNCTION_INDEX_LEB	__sanitizer_cov_trace_const_cmp4+0\n", 1)
              .replace("time+0\n; /work/src/program.cpp:11", "time+0\n      2c:      	call	9\n"
                       "			0000002c:  R_WASM_FUNCTION_INDEX_LEB	__sanitizer_cov_trace_const_cmp4+0\n"
                       "; /work/src/program.cpp:11")),
-        "main compares with a constant in 2 blocks, not in one"),
+        "main compares with most in 2 blocks, not in one"),
+    "a length compared with another constant": (dict(text=TEXT.replace("most", "least")),
+                                                "step compares with most in 0 blocks, not in one"),
     "a builder that draws once": (dict(disassembly=DISASSEMBLY.replace("; /work/src/program.cpp:13\n", "").replace(
         "      54:      	call	5\n			00000055:  R_WASM_FUNCTION_INDEX_LEB	_ZN12_GLOBAL__N_14stepEv+0\n", "")),
         "main reads the clock on lines [10] and calls step on lines [11], not once and twice"),
@@ -171,17 +178,17 @@ def test_a_build_that_gives_no_whole_map_fails(changed, said):
 
 
 # Sources, and the functions found in them with their first and last
-# lines, counted from 0.
+# lines, counted from 1.
 SOURCES = {
-    "after comments": ("// int not_this() {\n/* { ( } */\nint f() {\n    return 0;\n}\n", {"f": (2, 4)}),
+    "after comments": ("// int not_this() {\n/* { ( } */\nint f() {\n    return 0;\n}\n", {"f": (3, 5)}),
     "in a namespace": ("namespace {\n\nint f(int a) {\n    return a;\n}\n\n} // namespace\n"
-                       "int g() { return f(1); }\n", {"f": (2, 4), "g": (7, 7)}),
+                       "int g() { return f(1); }\n", {"f": (3, 5), "g": (8, 8)}),
     "in an extern \"C\" block": ('extern "C" {\nvoid f(int *p) {\n    *p = 0;\n}\n}\nint g() {\n}\n',
-                                 {"f": (1, 3), "g": (5, 6)}),
-    "declared extern \"C\"": ('extern "C" void f(int *p) {\n}\n', {"f": (0, 1)}),
-    "main without parameters": ("#include <cstdio>\nint main() {\n    return 0;\n}\n", {"main": (1, 3)}),
-    "main with parameters": ("int main(int argc, char *argv[]) {\n    return argc;\n}\n", {"main": (0, 2)}),
-    "main with its type behind": ("auto main() -> int {\n    return 0;\n}\n", {"main": (0, 2)}),
+                                 {"f": (2, 4), "g": (6, 7)}),
+    "declared extern \"C\"": ('extern "C" void f(int *p) {\n}\n', {"f": (1, 2)}),
+    "main without parameters": ("#include <cstdio>\nint main() {\n    return 0;\n}\n", {"main": (2, 4)}),
+    "main with parameters": ("int main(int argc, char *argv[]) {\n    return argc;\n}\n", {"main": (1, 3)}),
+    "main with its type behind": ("auto main() -> int {\n    return 0;\n}\n", {"main": (1, 3)}),
     "declarations alone": ("int f();\nstruct s { int g(); };\n", {}),
 }
 

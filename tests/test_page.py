@@ -83,9 +83,11 @@ NO_SIDEWAYS_SCROLL = "document.documentElement.scrollWidth <= document.documentE
 LAYOUTS = {"desktop": (1280, 800, False), "XGA projector": (1024, 768, False),
            "full HD projector": (1920, 1080, False), "full HD at 200 %": (960, 540, False),
            "tablet": (820, 1180, True), "phone": (PHONE_WIDTH, 740, True)}
-# From this width on, CSS pixels, the guide and the source stand beside the
-# console: the page's one breakpoint, which the teachers' guide names too.
-BESIDE_FROM = int(re.search(r"min-width: (\d+)px", (SOURCE_DIR / "web" / "page.css").read_text())[1])
+# Where a panel stands on each layout: beside the console where both fit at
+# a readable width (a projector's, a laptop's, a full HD screen zoomed to
+# 200 %), below it on a tablet held upright and a phone.
+BESIDE = {"desktop": True, "XGA projector": True, "full HD projector": True, "full HD at 200 %": True,
+          "tablet": False, "phone": False}
 
 
 @pytest.mark.parametrize("width", [PHONE_WIDTH, NARROWEST])
@@ -209,6 +211,37 @@ def test_the_strip_shows_a_build_in_sight_and_opens_the_source_at_the_mark(page,
         assert page.where({})["strong"] == source_lines("draw_digit", "std::srand(")
 
 
+def test_the_strip_brings_the_mark_back_into_sight_in_a_source_scrolled_away(page):
+    # The source open and scrolled away from the mark, as a teacher may
+    # leave it: a click on the strip's lines, or its button, brings the
+    # mark back into sight.
+    page.open()
+    page.press("source")
+    page.settled()
+    for click in ("#stand .kette", "#stand .zeigen"):
+        page.js(f"{part('source')}.scrollTop = {part('source')}.scrollHeight")
+        page.js(TWO_FRAMES)
+        assert not page.js(MARK_IN_VIEW), "the mark is still in sight"
+        page.engine.click(click)
+        page.until(MARK_IN_VIEW, timeout=2, what=f"the mark in sight after a click on {click}")
+
+
+def test_the_field_stays_in_sight_when_the_bar_at_the_bottom_grows(page):
+    # A long session on the real clock, then a build held: the slider that
+    # comes with the hold makes the bar taller, and the field, in sight
+    # above it before, stays so.
+    page.open(clock=None)
+    page.paste(session_input([1] * 30).removesuffix("n\n\n"))
+    page.shows(REPEAT_QUESTION, timeout=30)
+    page.type("j\n43\n")
+    page.until(f"{part('strip')}.textContent.includes('draw_digit')", what="the build under way")
+    page.keeps_field_in_view()
+    page.press("hold")
+    page.until(f"!{part('slider')}.parentElement.hidden", what="the slider")
+    page.keeps_field_in_view()
+    page.type("\x03")
+
+
 def test_below_the_console_the_source_follows_the_mark_and_the_page_stays_with_the_field(page):
     # On a tablet held upright the source stands below the console and
     # scrolls on its own: it follows the mark from read_length to
@@ -300,16 +333,20 @@ def test_a_second_press_of_a_plus_at_the_same_place_presses_it_again(page, width
 
 def test_at_200_percent_with_the_source_beside_nothing_is_cut_by_the_windows_top(page):
     # The full HD projector zoomed to 200 %: once the source opens, the
-    # field is in sight, and no button stands half above the window.
+    # field is in sight, and no button stands half above what is visible
+    # below the bar at the window's top.
     with screen(page, 960, 540):
         long_session(page)
         page.press("source")
         page.js(TWO_FRAMES)
         page.keeps_field_in_view()
-        cut = page.js("""[...document.querySelectorAll('button')].filter((target) => {
-            const box = target.getBoundingClientRect();
-            return box.height > 0 && box.top < 0 && box.bottom > 0;
-        }).map((target) => target.id || target.className)""")
+        cut = page.js("""(() => {
+            const top = document.querySelector('header').getBoundingClientRect().bottom;
+            return [...document.querySelectorAll('button')].filter((target) => {
+                const box = target.getBoundingClientRect();
+                return box.height > 0 && !target.closest('header') && box.top < top && box.bottom > top;
+            }).map((target) => target.id || target.className);
+        })()""")
         assert cut == [], f"buttons cut by the window's top: {cut}"
 
 
@@ -422,7 +459,7 @@ def test_the_type_comes_at_the_scale_kept_before_the_page_is_drawn(page):
 
 # The help line of a device that has keys, and of one that has a touch
 # screen alone.
-HELP = "document.querySelector('header').innerText"
+HELP = "document.getElementById('hilfen').innerText"
 
 
 def test_help_on_a_desktop_names_its_keys(page):
@@ -465,17 +502,18 @@ VIOLATIONS = """axe.run(document).then((result) => result.violations.map(
     (rule) => rule.id + ": " + rule.nodes.map((node) => node.target.join(" ")).join(", ")))"""
 
 
-@pytest.mark.parametrize("shown", [None, "source", "guide"], ids=["the console", "the source", "the guide"])
 @pytest.mark.parametrize("width, height, touch", LAYOUTS.values(), ids=LAYOUTS.keys())
-def test_axe_core_finds_nothing_to_mend(page, width, height, touch, shown):
+def test_axe_core_finds_nothing_to_mend(page, width, height, touch):
+    # The console alone, then with the source open, then with the guide.
     with screen(page, width, height, touch):
         page.open()
         page.type("5\n")
         page.shows(REPEAT_QUESTION)
-        if shown:
-            page.press(shown)
         page.js(f"(0, eval)({json.dumps(AXE.read_text())}), true")
-        assert page.js(VIOLATIONS) == []
+        for shown in [None, "source", "guide"]:
+            if shown:
+                page.press(shown)
+            assert page.js(VIOLATIONS) == [], f"with {shown or 'the console'} shown"
 
 
 # The font size of a part of the page, in CSS px.
@@ -483,12 +521,13 @@ FONT_SIZE = "parseFloat(getComputedStyle({}).fontSize)"
 HELP_LINE = "[...document.querySelectorAll('.hilfe')].find((line) => line.getClientRects().length > 0)"
 
 
-@pytest.mark.parametrize("width, height, touch", LAYOUTS.values(), ids=LAYOUTS.keys())
-def test_every_layout_fits_its_screen_with_targets_for_a_finger(page, width, height, touch):
-    # Nothing scrolls sideways, the source stands beside the console from
-    # BESIDE_FROM on and below it else, and every button and the field
-    # take a finger: FINGER x FINGER CSS px at least.
-    with screen(page, width, height, touch) as reached:
+@pytest.mark.parametrize("layout", LAYOUTS.keys())
+def test_every_layout_fits_its_screen_with_targets_for_a_finger(page, layout):
+    # Nothing scrolls sideways, the source stands beside the console or
+    # below it as BESIDE says, and every button and the field take a
+    # finger: FINGER x FINGER CSS px at least.
+    width, height, touch = LAYOUTS[layout]
+    with screen(page, width, height, touch):
         page.open(clock=STOPPED)
         page.type("1\nnein\n")
         assert page.ends() == 0
@@ -496,7 +535,7 @@ def test_every_layout_fits_its_screen_with_targets_for_a_finger(page, width, hei
         assert page.js(NO_SIDEWAYS_SCROLL), "the page scrolls sideways"
         source, console = (page.js(f"{part(name)}.getBoundingClientRect().left") for name in ("source", "console"))
         beside = page.js(f"{part('source')}.getBoundingClientRect().top < {part('console')}.getBoundingClientRect().bottom")
-        assert beside == (reached >= BESIDE_FROM) and (source > console) == beside, "the source is not where it belongs"
+        assert beside == BESIDE[layout] and (source > console) == beside, "the source is not where it belongs"
         small = page.js(f"""[...document.querySelectorAll('button, input')]
             .filter((target) => target.getClientRects().length > 0)
             .map((target) => [target.id || target.className, target.getBoundingClientRect()])
@@ -726,9 +765,9 @@ def test_on_a_phone_a_panel_opens_in_sight(page, panel):
                        what="the mark in sight")
 
 
-# Screens the guide is read on, and for the projector the type it is read
-# in at least.
-READERS = {"a phone": (PHONE_WIDTH, 740, True, None), "a projector": (1920, 1080, False, 24)}
+# Screens the guide is read on, for the projector the type it is read in
+# at least, and whether it stands beside the console.
+READERS = {"a phone": (PHONE_WIDTH, 740, True, None, False), "a projector": (1920, 1080, False, 24, True)}
 BESIDE_THE_CONSOLE = f"""(() => {{
     const guide = {GUIDE}.getBoundingClientRect();
     return guide.left >= {part('console')}.getBoundingClientRect().right - 1
@@ -736,8 +775,8 @@ BESIDE_THE_CONSOLE = f"""(() => {{
 }})()"""
 
 
-@pytest.mark.parametrize("width, height, touch, size", READERS.values(), ids=READERS.keys())
-def test_the_guide_reads_well_on_a_phone_and_a_projector(page, width, height, touch, size):
+@pytest.mark.parametrize("width, height, touch, size, beside", READERS.values(), ids=READERS.keys())
+def test_the_guide_reads_well_on_a_phone_and_a_projector(page, width, height, touch, size, beside):
     with screen(page, width, height, touch):
         page.open(clock=STOPPED)
         page.press("guide")
@@ -748,7 +787,7 @@ def test_the_guide_reads_well_on_a_phone_and_a_projector(page, width, height, to
             assert em >= size
         # Lines of at most some 80 characters, a readable measure.
         assert page.js(f"{paragraph}.getBoundingClientRect().width") <= 42 * em
-        if width >= BESIDE_FROM:
+        if beside:
             assert page.js(BESIDE_THE_CONSOLE), "the guide is not beside the console"
 
 

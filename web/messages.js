@@ -12,7 +12,7 @@ export const HOLD = "hold";
 export const STEP = "step";
 export const GO = "go";
 // The tests' control of a faked clock (?clock=) that stands still: it moves
-// on so many seconds, or (Infinity) goes on for good.
+// on so many of its steps, or (Infinity) goes on stepping for good.
 export const CLOCK = "clock";
 
 // From the program to the page.
@@ -20,8 +20,9 @@ export const RUNNING = "running"; // its WebAssembly is up: a failure now is a c
 export const OUTPUT = "output"; // bytes it wrote to fd (1 or 2)
 export const WAITING = "waiting"; // a read waits, having received that many messages of input
 // Where it stands (its own functions with their lines, its table, the
-// length it read, the second it read last, whether a clock read is held),
-// and the reads and clock reads it has made since it last said so.
+// length it read, the second it read last, whether it stands at a clock
+// read not yet answered, and whether that is held), and the reads and
+// clock reads it has made since it last said so.
 export const AT = "at";
 export const EXIT = "exit"; // it ended with status
 
@@ -30,7 +31,7 @@ export const end = () => ({ type: END });
 export const hold = () => ({ type: HOLD });
 export const step = () => ({ type: STEP });
 export const go = () => ({ type: GO });
-export const clock = (seconds) => ({ type: CLOCK, seconds });
+export const clock = (steps) => ({ type: CLOCK, steps });
 export const running = () => ({ type: RUNNING });
 export const output = (bytes, fd) => ({ type: OUTPUT, bytes, fd });
 export const waiting = (received) => ({ type: WAITING, received });

@@ -62,6 +62,7 @@ const CASES = {
   "Enter in a panel": [key("Enter"), "panel", OPEN, "enter"],
   // On the slider, its keys move it.
   "an arrow on the slider": [key("ArrowLeft"), "slider", OPEN, "own"],
+  "Enter on the slider once the program has ended": [key("Enter"), "slider", CLOSED, "own"],
   "Home on the slider": [key("Home"), "slider", OPEN, "own"],
   "a letter on the slider": [key("n"), "slider", OPEN, "type"],
   // Escape closes the open panel from anywhere.

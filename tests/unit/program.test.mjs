@@ -129,6 +129,19 @@ for (const [name, [refused, fail, reason]] of Object.entries(FAILURES)) {
   });
 }
 
+test("Anhalten, Schritt and Weiter go to the worker, and are no input it waits for", () => {
+  const { program, told, worker } = started();
+  worker.says(Messages.running());
+  program.hold();
+  program.step();
+  program.go();
+  assert.deepEqual(worker.posted, [Messages.hold(), Messages.step(), Messages.go()]);
+  // None of them is counted as input on its way: a read that waits, having
+  // had no input, waits for the learner.
+  worker.says(Messages.waiting(0));
+  assert.deepEqual(told.at(-1), ["waiting", 1, true]);
+});
+
 test("a new start ends the last worker, and nothing of it counts any more", () => {
   const { program, told, worker: first } = started();
   first.says(Messages.running());

@@ -54,7 +54,7 @@ def tokens_with_lines(source):
 
 def functions(source):
     """The functions defined in the source, by name: (first line, last line),
-    counted from 0, from the first line of the head to the closing brace.  A
+    counted from 1, from the first line of the head to the closing brace.  A
     body is a brace at the outermost level that follows a parameter list;
     the braces of a namespace or of an extern "C" block do not count."""
     found = {}
@@ -83,7 +83,7 @@ def functions(source):
             else:
                 depth -= 1
                 if depth == 0 and opened:
-                    found[opened[0]] = (opened[1], line)
+                    found[opened[0]] = (opened[1] + 1, line + 1)
                     opened = None
             head = []
         elif depth == 0:
@@ -122,7 +122,7 @@ def view(source, owners):
     marked = []
     for at, (text, parts) in enumerate(zip(source_lines, lines)):
         indent = len(text) - len(text.lstrip(" "))
-        owner = next((name for name, (first, last) in owners.items() if first <= at <= last), None)
+        owner = next((name for name, (first, last) in owners.items() if first <= at + 1 <= last), None)
         belongs = f' data-funktion="{owner}"' if owner else ""
         marked.append(f'<span class="zeile"{belongs} style="--einzug:{indent}ch">{"".join(parts)}</span>')
     return "".join(marked)
@@ -136,8 +136,7 @@ def main(arguments):
         sys.exit("highlight.py: the tokens do not make up the source")
     owners = functions(source)
     with open(out_path, "w", encoding="utf-8") as out:
-        json.dump({"view": view(source, owners),
-                   "functions": {name: [first + 1, last + 1] for name, (first, last) in sorted(owners.items())}}, out)
+        json.dump({"view": view(source, owners), "functions": dict(sorted(owners.items()))}, out)
 
 
 if __name__ == "__main__":

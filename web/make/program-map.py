@@ -16,8 +16,8 @@ does.  The page's own link, without -g, keeps no line table.
 A map that would mark less than it should fails the build instead: no
 guards, a guard without its address, guards not in one array, a guard
 outside the program's own functions, a call from one of them to another
-without a line, a length compared in more blocks than one, or a builder
-that does not seed once and draw twice.
+without a line, a length compared with its limit in more blocks than one
+or in none, or a builder that does not seed once and draw twice.
 """
 
 import argparse
@@ -166,13 +166,17 @@ def guard_table(guards, names, indices, own, dissolved, source):
     return table
 
 
-def length_guard(guards, names, own, function):
+def length_guard(guards, names, own, length, source):
     """The guard whose block compares the length the program read with a
-    constant: the one block of function that compares with one."""
+    constant: the one block of length's function that compares with one on
+    a line that names length's limit."""
+    first, last = own[length["function"]]
+    lines = {number for number in range(first, last + 1) if length["limit"] in source[number - 1]}
     found = [number for number, (name, calls) in enumerate(guards)
-             if own_name(names[name], own) == function and any(callee is None for callee, _ in calls)]
+             if own_name(names[name], own) == length["function"]
+             and any(callee is None and line in lines for callee, line in calls)]
     if len(found) != 1:
-        raise Unmappable(f"{function} compares with a constant in {len(found)} blocks, not in one")
+        raise Unmappable(f"{length['function']} compares with {length['limit']} in {len(found)} blocks, not in one")
     return found[0]
 
 
@@ -201,10 +205,12 @@ def table_of(text, name):
     return int(address[0], 16), int(slots[0])
 
 
-def program_map(description, own, symbols, object_symbols, disassembly, demangle, dwarf, source):
+def program_map(description, own, symbols, object_symbols, disassembly, demangle, dwarf, source, text):
     """The map, from the tools' text: the module's symbol map, the object's
     symbols and disassembly, the debug information of the table, and a
-    demangle(names) that gives each name as the demangler does."""
+    demangle(names) that gives each name as the demangler does; own are
+    the program's own functions with their lines, from source, whose text
+    is text."""
     indices = symbol_map(symbols)
     guards = blocks(object_symbols, disassembly, source)
     names = demangle(sorted({name for function, calls in guards for name in [function] + [c for c, _ in calls]
@@ -220,7 +226,7 @@ def program_map(description, own, symbols, object_symbols, disassembly, demangle
         "clock": clock,
         "dissolved": description["dissolved"],
         "table": {**table, "address": address, "slots": slots},
-        "length": length_guard(guards, names, own, description["length"]["function"]),
+        "length": length_guard(guards, names, own, description["length"], text.splitlines()),
         "drawing": drawing_lines(mapped_guards, description["drawing"], own_functions, clock),
     }
 
@@ -238,6 +244,8 @@ def main():
         own = json.load(view)["functions"]
     with open(options.symbols, encoding="utf-8") as symbols:
         module_symbols = symbols.read()
+    with open(options.source, encoding="utf-8") as source:
+        text = source.read()
 
     def demangle(names):
         return dict(zip(names, run(options.cxxfilt, *names).splitlines() if names else []))
@@ -248,7 +256,7 @@ def main():
             run(options.objdump, "-t", options.object),
             run(options.objdump, "-d", "-r", "-l", "--no-show-raw-insn", options.object),
             demangle, run(options.dwarfdump, f"--name={description['table']['name']}", options.layout),
-            options.source)
+            options.source, text)
     except Unmappable as fault:
         sys.exit(f"program-map: {fault}")
     with open(options.out, "w", encoding="utf-8") as out:

@@ -39,8 +39,8 @@ export function decide(key, place, { selected, open }) {
   if (key.key === "Escape") {
     return "escape";
   }
-  const bare = !key.ctrlKey && !key.altKey && !key.metaKey && !key.shiftKey;
-  if (bare && (key.key === "F8" || key.key === "F9")) {
+  const plain = !key.ctrlKey && !key.altKey && !key.metaKey && !key.shiftKey;
+  if (plain && (key.key === "F8" || key.key === "F9")) {
     return key.key === "F8" ? "pause" : "step";
   }
   if (place === "text") {
@@ -48,7 +48,6 @@ export function decide(key, place, { selected, open }) {
   }
   const name = key.key.length === 1 ? key.key.toLowerCase() : key.key;
   const ctrl = key.ctrlKey && !key.altKey && !key.metaKey && !key.shiftKey;
-  const plain = !key.ctrlKey && !key.altKey && !key.metaKey && !key.shiftKey;
   // Where the field takes the console's keys: in it, and where no control
   // has a use for them.
   const console = place === "field" || place === "page" || place === "panel";
@@ -71,13 +70,14 @@ export function decide(key, place, { selected, open }) {
     return open ? { ArrowUp: "up", ArrowDown: "down" }[name] : "none";
   }
   if (name === "Enter" && !key.ctrlKey && !key.altKey && !key.metaKey) {
-    // In the field, its key press counts (line-input.js); a button's is
-    // its own.
-    return place === "page" || place === "panel" || place === "slider" ? "enter" : "own";
+    // In the field, its key press counts (line-input.js); a button's and
+    // a slider's is their own (one on the slider after the end would start
+    // the program again, which clears what it looks back at).
+    return place === "page" || place === "panel" ? "enter" : "own";
   }
   // A character, with Shift, AltGr (Ctrl and Alt together) or a Mac's
   // Option; a shortcut is none.
-  const character = name.length === 1 && !ctrl && !key.metaKey && !(key.ctrlKey && !key.altKey);
+  const character = name.length === 1 && !key.metaKey && !(key.ctrlKey && !key.altKey);
   if (!character || place === "field") {
     return "own";
   }

@@ -26,7 +26,6 @@ import { createTypeSize } from "./type-size.js";
 const element = (id) => document.getElementById(id);
 const field = element("eingabe");
 const sourceView = element("quelltext");
-const notice = element("ende");
 const map = JSON.parse(element("karte").textContent);
 // The clock is only set when the address asks for it: a test's control.
 const clock = new URLSearchParams(location.search).get("clock");
@@ -35,8 +34,8 @@ const here = { webAssembly: typeof WebAssembly === "object", fromFile: location.
 
 let run = Run.initial;
 const errors = createErrors(element("fehler"));
-const sight = createSight({ root: document.documentElement, foot: element("lauf"),
-  newest: () => ({ field, notice, report: element("fehler") })[Run.newest(run)] });
+const sight = createSight({ root: document.documentElement, head: document.querySelector("header"), foot: element("lauf"),
+  newest: () => ({ field, notice: element("ende"), report: element("fehler") })[Run.newest(run)] });
 const log = createLog(element("ausgabe"), sight.changing);
 const stateLine = createStateLine(element("zustand"), element("ansage"));
 const source = createSourceView(sourceView);
@@ -71,8 +70,7 @@ const program = createProgram(element("programm").textContent, { map, clock }, {
   exit: (number, status) => update({ type: "exit", run: number, status }),
   failed: (number, reason) => update({ type: "failed", run: number, reason }),
 });
-// What the program wrote, how it ended, and its steps, for tests; and
-// clock(), which moves a clock that a test fakes.
+// For tests: what the program wrote, how it ended, its steps, its clock.
 window.palindrome = Object.assign(program.written, { steps: recorder.steps, clock: program.clock });
 
 const input = createLineInput(field, {
@@ -81,9 +79,15 @@ const input = createLineInput(field, {
 // Anhalten or Weiter, and F8; Schritt, and F9; "Abbrechen" does what
 // Ctrl-C does, also on a tablet's keyboard, which has no Ctrl.
 const pause = () => update({ type: run.hold ? "go" : "hold" });
-const step = () => run.held && program.step();
-const controls = createControls({ hold: element("anhalten"), go: element("weiter"), step: element("schritt"),
-  stop: element("abbrechen") }, field, { pause, step, stop: () => input.act("stop") });
+function step() {
+  if (run.held) {
+    timeline.follow();
+    program.step();
+  }
+}
+const buttons = { hold: element("anhalten"), go: element("weiter"), step: element("schritt"), stop: element("abbrechen") };
+const controls = createControls(buttons, { pause, step, stop: () => input.act("stop") });
+const keys = ownTheKeys(field, input, { escape: panels.close, typed: sight.typed, pause, step, instead: controls.instead });
 
 // The run changes, and the page with it, the worker's clock too.
 function update(event) {
@@ -106,8 +110,9 @@ function update(event) {
   }
   const said = Run.notice(run);
   element("ende-text").textContent = said || "";
-  notice.hidden = said === null;
+  element("ende").hidden = said === null;
   controls.render(run);
+  keys.handOn();
   errors.report(Run.report(run, here));
 }
 
@@ -139,7 +144,7 @@ function start() {
 
 element("neustart").addEventListener("click", start);
 element("speichern").addEventListener("click", () => save(log.text));
-createTypeSize(document.documentElement, element("kleiner"), element("groesser"), field, sight.changing);
-ownTheKeys(field, input, { escape: panels.close, typed: sight.typed, pause, step });
+createTypeSize(document.documentElement, element("kleiner"), element("groesser"),
+  { changing: sight.changing, changed: keys.handOn });
 
 start();

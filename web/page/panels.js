@@ -1,7 +1,8 @@
 // The guide and the program's source: panels beside the console or below
 // it, one at a time, each shown and hidden by its button; a second press
 // hides it.  shown(view) is told of the panel shown, or of null, once it
-// is laid out (where it comes into sight is sight.js's).
+// is laid out, and again when it is asked for while shown (where it comes
+// into sight is sight.js's).
 
 export function createPanels(pairs, body, { changing, shown }) {
   const panels = new Map(pairs);
@@ -23,10 +24,12 @@ export function createPanels(pairs, body, { changing, shown }) {
   }
 
   return {
-    // Shows a panel, if it is not shown.
+    // Shows a panel, or, shown, brings it into sight again.
     open(view) {
       if (current !== view) {
         show(view);
+      } else {
+        shown(view);
       }
     },
     // Hides the panel that is shown, if any.

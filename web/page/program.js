@@ -10,9 +10,10 @@
 //   waiting(run, waits)    whether it waits for the learner (true), or works
 //                          or has more input on its way (false),
 //   at(run, where, steps)  where it stands: {chain, table, length, second,
-//                          held} (its own functions with their lines, its
-//                          table, the length it read, the second it last
-//                          read, whether it is held at a clock read), and
+//                          reading, held} (its own functions with their
+//                          lines, its table, the length it read, the second
+//                          it last read, whether it stands at a clock read
+//                          not yet answered, whether that is held), and
 //                          its reads and clock reads since it last said so,
 //                          each {clock, chain, table, length, second,
 //                          written},
@@ -128,8 +129,8 @@ export function createProgram(script, module, { up, output, waiting, at, exit, f
     step: () => tell(Messages.step()),
     go: () => tell(Messages.go()),
     // The tests' control of a faked clock that stands still: it moves on
-    // so many seconds (Infinity: for good).
-    clock: (seconds) => tell(Messages.clock(seconds)),
+    // so many of its steps (Infinity: steps on for good).
+    clock: (steps) => tell(Messages.clock(steps)),
   };
 }
 

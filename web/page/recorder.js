@@ -107,7 +107,8 @@ export function createRecorder(map, cap = CAP) {
       number,
       clock: columns.clock[i] === 1,
       chain: chains[columns.chain[i]],
-      table: columns.table.subarray(i * slots, (i + 1) * slots),
+      // (A copy: the newest steps take the oldest's places.)
+      table: columns.table.slice(i * slots, (i + 1) * slots),
       length: columns.length[i],
       second: Number.isNaN(columns.second[i]) ? null : columns.second[i],
       written: columns.written[i],

@@ -149,5 +149,6 @@ export function newest(state) {
   if (runs(state)) {
     return "field";
   }
-  return report(state, { webAssembly: true, fromFile: false }) === null ? "notice" : "report";
+  return state.ending !== null && (state.ending.how === "crashed" || state.ending.how === "cannot start")
+    ? "report" : "notice";
 }

@@ -1,11 +1,12 @@
 // The one owner of what stays in sight on the page, as the page scrolls.
 //
 // The console keeps its newest part in sight (newest(): the field while
-// the program runs, else its notice or report), above the bar that stays
-// at the bottom of the window (foot): after the program's output, A- or
-// A+ and the bar's own growth, but only where it was in sight before, so
-// that a reader of a panel or of the log's past stays where they read.  A
-// key, and a panel opened beside the console, always bring it back.
+// the program runs, else its notice or report), between the bar at the
+// window's top (head) and the one that stays at its bottom (foot): after
+// the program's output, A- or A+ and the bottom bar's own growth, but only
+// where it was in sight before, so that a reader of a panel or of the
+// log's past stays where they read.  A key, and a panel opened beside the
+// console, always bring it back.
 //
 // A panel opened below the console comes into sight with its start, and
 // the source with its mark (shown, which the source view does inside its
@@ -17,33 +18,36 @@
 
 import { onceAFrame } from "./frame.js";
 
-export function createSight({ root, foot, newest }) {
+export function createSight({ root, head, foot, newest }) {
   const view = window.visualViewport;
   // Whether the newest part was in sight before this frame's changes, or
   // null where nothing has changed.
   let following = null;
 
+  // What is visible of the page, below the top bar.
   function visible() {
-    return view ? { top: view.offsetTop, bottom: view.offsetTop + view.height } : { top: 0, bottom: innerHeight };
+    const top = view ? view.offsetTop : 0;
+    return { top: top + head.offsetHeight, bottom: top + (view ? view.height : innerHeight) };
   }
 
   // The part of the window's bottom the bar covers for an element: all of
   // it for what stands before the bar, none for what stands after it, and
   // none where the bar stays in its place below the console.
   const cover = () => (getComputedStyle(foot).position === "sticky" ? foot.offsetHeight : 0);
-  function covered(element) {
-    return element.compareDocumentPosition(foot) & Node.DOCUMENT_POSITION_FOLLOWING ? cover() : 0;
+  function covered(element, covering = cover()) {
+    return element.compareDocumentPosition(foot) & Node.DOCUMENT_POSITION_FOLLOWING ? covering : 0;
   }
 
-  function inSight(element, within = visible()) {
+  function inSight(element, within = visible(), covering = cover()) {
     const box = element.getBoundingClientRect();
-    return box.height > 0 && box.top >= within.top - 1 && box.bottom <= within.bottom - covered(element) + 1;
+    return box.height > 0 && box.top >= within.top - 1 && box.bottom <= within.bottom - covered(element, covering) + 1;
   }
 
-  // The room the bar takes at the window's bottom, which the browser
-  // keeps clear of what it brings into sight (the style's
+  // The room the bars take at the window's top and bottom, which the
+  // browser keeps clear of what it brings into sight (the style's
   // scroll-padding), the field as it is typed in too.
   function measure() {
+    root.style.setProperty("--kopf", head.offsetHeight + "px");
     root.style.setProperty("--fuss", cover() + "px");
   }
 
@@ -66,7 +70,21 @@ export function createSight({ root, foot, newest }) {
     keep();
   }
 
-  new ResizeObserver(measure).observe(foot);
+  // The bottom bar grows (the strip wraps, the slider shows): the newest
+  // part, in sight above it as it was, stays so.
+  let covering = cover();
+  const bars = new ResizeObserver(() => {
+    const before = covering;
+    covering = cover();
+    measure();
+    const part = newest();
+    if (covering > before && inSight(part, visible(), before) && !inSight(part)) {
+      following = true;
+      keep();
+    }
+  });
+  bars.observe(foot);
+  bars.observe(head);
 
   if (view) {
     // A keyboard takes the bottom of what is visible, and the page stays
@@ -85,30 +103,40 @@ export function createSight({ root, foot, newest }) {
     });
   }
 
-  // The reader of a panel: the part of it they have at the top, noted as
-  // they scroll (not by a scroll that the panel's move makes, before the
-  // resize that tells of it), and brought back to the top when the panel
-  // has moved beside the console or below it.
+  // The reader of a panel: the part of it they have at the top, and where
+  // it stood, noted as they scroll (not by a scroll that the panel's move
+  // makes, before the resize that tells of it).  When the window changes
+  // (a tablet turned, a window resized, a zoom) the part comes back to the
+  // top where the panel moved beside the console or below it, and else
+  // back where it stood, however the text above it reflowed.
   let panel = null;
   let beside = false;
   let reading = null;
+  let stoodAt = 0;
   const isBeside = (shown) => shown.getBoundingClientRect().left > 0;
 
   document.addEventListener("scroll", () => {
     if (panel === null || isBeside(panel) !== beside) {
       return;
     }
-    // (The top of the window, or of the panel where that is lower.)
-    const top = Math.max(0, panel.getBoundingClientRect().top);
+    // (The top of what is visible, or of the panel where that is lower.)
+    const top = Math.max(visible().top, panel.getBoundingClientRect().top);
     reading = [...panel.querySelectorAll("h2, h3, p, li, dt, dd, .zeile")]
       .find((part) => part.getBoundingClientRect().bottom > top) || null;
+    stoodAt = reading === null ? 0 : reading.getBoundingClientRect().top;
   }, { capture: true, passive: true });
   window.addEventListener("resize", () => {
-    if (panel !== null && isBeside(panel) !== beside) {
+    if (panel === null || reading === null) {
+      return;
+    }
+    if (isBeside(panel) !== beside) {
       beside = !beside;
-      if (reading !== null) {
-        reading.scrollIntoView({ block: "start" });
-      }
+      reading.scrollIntoView({ block: "start" });
+      return;
+    }
+    const moved = reading.getBoundingClientRect().top - stoodAt;
+    if (Math.abs(moved) > 1) {
+      (beside ? panel : document.scrollingElement).scrollTop += moved;
     }
   });
 

@@ -68,7 +68,11 @@ export function createStrip(strip, source, map, open) {
     chainLine.replaceChildren();
     chain.forEach(({ name, lines }, at) => {
       if (at > 0) {
-        chainLine.append(" › ");
+        // (A sign for the eye; a screen reader hears the names one by one.)
+        const between = document.createElement("span");
+        between.setAttribute("aria-hidden", "true");
+        between.textContent = " › ";
+        chainLine.append(between);
       }
       const frame = document.createElement("span");
       frame.className = at === chain.length - 1 ? "hier" : "aufruf";

@@ -1,14 +1,23 @@
 // Looking back through the run ("Verlauf"): a slider below the strip goes
 // through the steps the recorder (recorder.js) keeps of it, "Schritt N von
-// M" beside it, its end where the program stands now.  It is there while
-// the program stands still: held, waiting for the learner, or ended; not
-// while it works, which brings the strip back to now.  Moved into the
+// M" beside it, and at its end where the program stands now ("jetzt"),
+// where that is no step yet: a clock read not yet answered, as one held.
+// It is there once there is a step to go back to, while the program stands
+// still: held, waiting for the learner, or ended; not while it works, nor
+// after a Schritt, which bring the strip back to now.  Moved into the
 // past, it shows that step in the strip and the source, plainly as the
 // past ("Rückblick"), and fades in the log what the program wrote after
 // it.  Once the program has ended, its last state stays, plainly as the
 // last one, until the next run begins; the slider still goes back.  The
 // strip and the source view (strip.js, source-view.js) show what it
 // shows, the log fades (console-log.js), and changing() is told before.
+
+// The slider's range over the steps kept (first to total) and now: its
+// end is now, a place of its own where now is no step yet (reading), else
+// the newest step's.
+export function range(first, total, reading) {
+  return { min: first, max: total + (reading ? 1 : 0) };
+}
 
 export function createTimeline(box, recorder, { strip, source, log, changing }) {
   const slider = box.querySelector("input");
@@ -22,24 +31,24 @@ export function createTimeline(box, recorder, { strip, source, log, changing }) 
     if (live === null) {
       return;
     }
+    changing();
     const total = recorder.total;
-    box.hidden = total === 0 || !offered;
-    slider.min = String(recorder.first);
-    slider.max = String(Math.max(total, recorder.first));
-    if (looking !== null && looking < recorder.first) {
-      looking = recorder.first;
+    const { min, max } = range(recorder.first, total, live.reading);
+    box.hidden = !offered || max - min < 1;
+    if (looking !== null && (looking < min || looking >= max)) {
+      looking = looking < min ? min : null;
     }
-    const number = looking === null ? total : looking;
-    slider.value = String(number);
-    const where = `Schritt ${number} von ${total}`;
+    slider.min = String(min);
+    slider.max = String(max);
+    slider.value = String(looking === null ? max : looking);
+    const where = looking === null && live.reading ? "jetzt" : `Schritt ${looking || total} von ${total}`;
     said.textContent = where;
     slider.setAttribute("aria-valuetext", where);
-    changing();
     if (looking === null) {
       const view = recorder.live(live);
       strip.show(view, ended ? "Letzter Stand" : "");
-      // (The program gone, it stands nowhere in its source.)
-      source.mark(ended ? [] : view.chain);
+      // (The program gone, its last state is the past.)
+      source.mark(view.chain, ended);
       log.fade(null);
     } else {
       const step = recorder.at(looking);
@@ -50,8 +59,7 @@ export function createTimeline(box, recorder, { strip, source, log, changing }) 
   }
 
   slider.addEventListener("input", () => {
-    const value = Number(slider.value);
-    looking = value >= recorder.total ? null : value;
+    looking = Number(slider.value) >= Number(slider.max) ? null : Number(slider.value);
     render();
   });
 
@@ -75,6 +83,11 @@ export function createTimeline(box, recorder, { strip, source, log, changing }) 
         render();
       }
     },
+    // The strip shows now again (a Schritt).
+    follow() {
+      looking = null;
+      render();
+    },
     // The run has ended, where the program stood last (null: where it
     // was drawn last).
     end(where) {
@@ -93,10 +106,6 @@ export function createTimeline(box, recorder, { strip, source, log, changing }) 
       box.hidden = true;
       strip.hide();
       log.fade(null);
-    },
-    // Whether the learner looks back.
-    get past() {
-      return looking !== null;
     },
   };
 }

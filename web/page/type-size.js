@@ -26,24 +26,22 @@ export function setScale(root, scale) {
 }
 
 // The buttons smaller and larger set the scale of root's type; changing()
-// is told before it changes.  A button that its end of the scale disables
-// hands the keys to field.
-export function createTypeSize(root, smaller, larger, field, changing) {
+// is told before it changes, changed() after, when a button may have come
+// to its end of the scale.
+export function createTypeSize(root, smaller, larger, { changing, changed }) {
   let scale = kept();
 
   function apply() {
     setScale(root, scale);
     smaller.disabled = scale === SCALES[0];
     larger.disabled = scale === SCALES[SCALES.length - 1];
-    if (document.activeElement === smaller && smaller.disabled || document.activeElement === larger && larger.disabled) {
-      field.focus();
-    }
   }
 
   function step(by) {
     changing();
     scale = stepped(scale, by);
     apply();
+    changed();
     try {
       localStorage.setItem(KEPT, String(scale));
     } catch {

@@ -2,9 +2,9 @@
 // starts.  Module.clock, "start,step[,reads]", fakes the clock: it starts
 // at the Unix second start and moves on step seconds at every read (0: it
 // stands still), and, given reads, stops after that many, so that a build
-// stays where it is to be looked at, until Module.goOn(seconds) moves it
-// on so many steps at once, to stand still again (Infinity: to step on at
-// every read for good).  Unset, as when the page is
+// stays where it is to be looked at, until Module.goOn(steps) moves it
+// on so many of its steps at once, to stand still again (Infinity: to step
+// on at every read for good).  Unset, as when the page is
 // opened normally, the clock is the real one.  The page sets it from its
 // address (?clock=); the tests under node run this same file with their
 // own clock.

@@ -2,7 +2,8 @@
 // library).  At each read and clock read: its own functions on the stack,
 // each with the line it stands on, its table as its memory holds it, and
 // the length it read (the value its length check last compared); after a
-// clock read, the second it read; and whether a clock read is held.  And
+// clock read, the second it read; whether it stands at a clock read not
+// yet answered, and whether that is held.  And
 // each read and clock read as a step, with how many bytes the program had
 // written to its output by then, so that the page can record the run.
 // Posted to the page once the program has given the worker back its turn,
@@ -16,7 +17,7 @@ mergeInto(LibraryManager.library, {
     guards: null, // the coverage guards, each the step its block last began at
     compared: null, // each guard's block's value last compared with a constant
     written: 0, // bytes written to standard output
-    where: { chain: [], table: [], length: 0, second: null, held: false },
+    where: { chain: [], table: [], length: 0, second: null, reading: false, held: false },
     steps: [], // the reads and clock reads since the last post
     reading: null, // a clock read begun, not yet answered
     posted: '',
@@ -53,7 +54,7 @@ mergeInto(LibraryManager.library, {
         table: Array.from(HEAP32.subarray(table, table + map.table.slots)),
         length: position.compared ? HEAP32[position.compared + map.length] : 0,
       };
-      Object.assign(position.where, now);
+      Object.assign(position.where, now, { reading: clock });
       if (clock) {
         position.reading = now;
       } else {
@@ -66,6 +67,7 @@ mergeInto(LibraryManager.library, {
     read: function(second) {
       if (ENVIRONMENT_IS_NODE || !Module['map']) return;
       position.where.second = second;
+      position.where.reading = false;
       position.where.held = false;
       if (position.reading) {
         position.steps.push(Object.assign({ clock: true, second: second, written: position.written }, position.reading));

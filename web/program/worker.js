@@ -15,7 +15,7 @@ if (typeof importScripts == 'function') {
     } else if (message.type === Messages.GO) {
       clock.go();
     } else if (message.type === Messages.CLOCK && Module['goOn']) {
-      Module['goOn'](message.seconds);
+      Module['goOn'](message.steps);
       clock.wake();
     } else {
       stdio.receive(message);
