@@ -102,6 +102,23 @@ class Xvfb:
         end_group(self.process)
 
 
+# Where a click on the element SELECTOR lands, once it is in view: the
+# middle of its first box's part in the window, as WebDriver clicks, and
+# the start of what stands there instead of it, if anything does.
+CLICKED_AT = """(() => {
+    const clicked = document.querySelector(SELECTOR);
+    const seen = () => {
+        const box = clicked.getClientRects()[0];
+        const left = Math.max(box.left, 0), right = Math.min(box.right, innerWidth);
+        const top = Math.max(box.top, 0), bottom = Math.min(box.bottom, innerHeight);
+        return right > left && bottom > top ? [(left + right) / 2, (top + bottom) / 2] : null;
+    };
+    const point = seen() || (clicked.scrollIntoView({block: 'end', inline: 'nearest'}), seen());
+    const there = document.elementFromPoint(...point);
+    return [...point, clicked.contains(there) ? null : there ? there.outerHTML.slice(0, 80) : 'nothing'];
+})()"""
+
+
 class SeleniumEngine:
     """A WebDriver server of Debian's, started by us in its own group, and
     Selenium's remote client to it."""
@@ -188,9 +205,14 @@ class SeleniumEngine:
         }})()""")
 
     def click(self, selector):
-        from selenium.webdriver.common.by import By
-
-        self.driver.find_element(By.CSS_SELECTOR, selector).click()
+        """A mouse's click at the middle of what selector finds, brought
+        into view as a driver brings it; fails where something else stands
+        over that point.  (The driver's own element click does the same,
+        but waits a quarter of a second for nothing.)"""
+        x, y, over = self.js(CLICKED_AT.replace("SELECTOR", json.dumps(selector)))
+        if over is not None:
+            raise AssertionError(f"a click on {selector} would land on {over}")
+        self.click_at(x, y)
 
     def find_accessible(self, role, name):
         """The id of the element that the browser's accessibility tree gives
@@ -210,7 +232,7 @@ class SeleniumEngine:
         """A click at a point of the viewport, in CSS pixels."""
         from selenium.webdriver.common.actions.action_builder import ActionBuilder
 
-        actions = ActionBuilder(self.driver)
+        actions = ActionBuilder(self.driver, duration=0)
         actions.pointer_action.move_to_location(round(x), round(y)).click()
         actions.perform()
 
@@ -218,7 +240,7 @@ class SeleniumEngine:
         """A double click at a point of the viewport, in CSS pixels."""
         from selenium.webdriver.common.actions.action_builder import ActionBuilder
 
-        actions = ActionBuilder(self.driver)
+        actions = ActionBuilder(self.driver, duration=0)
         actions.pointer_action.move_to_location(round(x), round(y)).double_click()
         actions.perform()
 

@@ -135,6 +135,21 @@ FIELD_IN_VIEW = f"""(() => {{
         && document.elementFromPoint(box.left + 2, (box.top + box.bottom) / 2) === {FIELD};
 }})()"""
 # Two frames: what the last task changed has been laid out and drawn.
+# The value of EXPRESSION (which may be a promise) once it is true, looked
+# at in the page every few milliseconds for a second at most: a driver's
+# round trip for each look would take longer than the look.
+LOOKS_FOR_A_WHILE = """new Promise((done, fail) => {
+    const until = performance.now() + 1000;
+    const look = async () => {
+        const value = await (EXPRESSION);
+        if (value || performance.now() > until) {
+            done(value);
+        } else {
+            setTimeout(() => look().catch(fail), 5);
+        }
+    };
+    look().catch(fail);
+})"""
 TWO_FRAMES = "new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true))))"
 
 
@@ -185,13 +200,12 @@ class Page:
         """Waits until expression is true in the page; returns its value."""
         deadline = time.monotonic() + timeout
         while True:
-            value = self.js(expression)
+            value = self.js(LOOKS_FOR_A_WHILE.replace("EXPRESSION", expression))
             if value:
                 return value
             if time.monotonic() > deadline:
                 pytest.fail(f"{what or expression} not within {timeout} s; "
                             f"the program wrote {self.stdout()!r}, the page says {self.errors()!r}")
-            time.sleep(0.02)
 
     def stdout(self):
         return self.js("window.palindrome.stdout")
@@ -212,8 +226,7 @@ class Page:
         out of sight or under one of the bars that stay at the window's
         top and bottom, brought to the middle of the window first as a user
         would scroll to it: a driver brings it only to an edge."""
-        self.js(TWO_FRAMES)
-        self.js(f"""(() => {{
+        self.js(f"""{TWO_FRAMES}.then(() => {{
             const pressed = document.getElementById({json.dumps(BUTTONS[button])});
             const box = pressed.getBoundingClientRect();
             const seen = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
@@ -221,7 +234,7 @@ class Page:
                 pressed.scrollIntoView({{block: 'center'}});
             }}
             return true;
-        }})()""")
+        }})""")
         self.engine.click("#" + BUTTONS[button])
 
     def shown(self, name):

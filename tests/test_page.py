@@ -521,29 +521,6 @@ FONT_SIZE = "parseFloat(getComputedStyle({}).fontSize)"
 HELP_LINE = "[...document.querySelectorAll('.hilfe')].find((line) => line.getClientRects().length > 0)"
 
 
-@pytest.mark.parametrize("layout", LAYOUTS.keys())
-def test_every_layout_fits_its_screen_with_targets_for_a_finger(page, layout):
-    # Nothing scrolls sideways, the source stands beside the console or
-    # below it as BESIDE says, and every button and the field take a
-    # finger: FINGER x FINGER CSS px at least.
-    width, height, touch = LAYOUTS[layout]
-    with screen(page, width, height, touch):
-        page.open(clock=STOPPED)
-        page.type("1\nnein\n")
-        assert page.ends() == 0
-        page.press("source")
-        assert page.js(NO_SIDEWAYS_SCROLL), "the page scrolls sideways"
-        source, console = (page.js(f"{part(name)}.getBoundingClientRect().left") for name in ("source", "console"))
-        beside = page.js(f"{part('source')}.getBoundingClientRect().top < {part('console')}.getBoundingClientRect().bottom")
-        assert beside == BESIDE[layout] and (source > console) == beside, "the source is not where it belongs"
-        small = page.js(f"""[...document.querySelectorAll('button, input')]
-            .filter((target) => target.getClientRects().length > 0)
-            .map((target) => [target.id || target.className, target.getBoundingClientRect()])
-            .filter(([, box]) => box.width < {FINGER} - 0.5 || box.height < {FINGER} - 0.5)
-            .map(([name, box]) => `${{name}} ${{Math.round(box.width)}} x ${{Math.round(box.height)}}`)""")
-        assert small == [], f"targets too small for a finger: {small}"
-
-
 # Where the button Abbrechen stands, and the state line beside it, as
 # [left, top, right, bottom] in CSS px of the viewport; whether it is
 # what a finger there would press.
@@ -553,15 +530,24 @@ STOP_BUTTON = f"""(() => {{
     const pressed = document.elementFromPoint(stop.left + stop.width / 2, stop.top + stop.height / 2);
     return {{button: box({button('stop')}), state: box({STATE}), pressed: pressed === {button('stop')}}};
 }})()"""
+# The buttons and fields shown that a finger would miss.
+TOO_SMALL = f"""[...document.querySelectorAll('button, input')]
+    .filter((target) => target.getClientRects().length > 0)
+    .map((target) => [target.id || target.className, target.getBoundingClientRect()])
+    .filter(([, box]) => box.width < {FINGER} - 0.5 || box.height < {FINGER} - 0.5)
+    .map(([name, box]) => `${{name}} ${{Math.round(box.width)}} x ${{Math.round(box.height)}}`)"""
 
 
-@pytest.mark.parametrize("width, height, touch", LAYOUTS.values(), ids=LAYOUTS.keys())
-def test_abbrechen_stands_by_the_state_line_with_a_target_for_a_finger(page, width, height, touch):
-    # On every screen, a touch screen's too, whose keyboard has no Ctrl:
-    # while the program runs, in sight by the state line below the console
-    # (beside it, or right below it where the line leaves no room), a
-    # finger's FINGER x FINGER CSS px at least, and nothing over it; a long
-    # session keeps it in sight.  Gone once the program has ended.
+@pytest.mark.parametrize("layout", LAYOUTS.keys())
+def test_every_layout_fits_its_screen_with_targets_for_a_finger(page, layout):
+    # In a long session, while the program runs: Abbrechen, which a touch
+    # screen's keyboard without Ctrl needs, in sight by the state line
+    # below the console (beside it, or right below it where the line
+    # leaves no room), and nothing over it.  With the source open, it
+    # stands beside the console or below it as BESIDE says, nothing
+    # scrolls sideways, and every button and the field take a finger:
+    # FINGER x FINGER CSS px at least.  Abbrechen is gone at the end.
+    width, height, touch = LAYOUTS[layout]
     with screen(page, width, height, touch):
         page.open()
         page.type(session_input([43] * 12).removesuffix("n\n\n"))
@@ -570,14 +556,20 @@ def test_abbrechen_stands_by_the_state_line_with_a_target_for_a_finger(page, wid
         assert page.js("document.documentElement.scrollHeight > innerHeight"), "the log fits the screen"
         where = page.js(STOP_BUTTON)
         (left, top, right, bottom), (_, state_top, state_right, state_bottom) = where["button"], where["state"]
-        assert right - left >= FINGER - 0.5 and bottom - top >= FINGER - 0.5, f"the button is {where['button']}"
-        assert 0 <= top and bottom <= page.js("innerHeight") and where["pressed"], f"the button is not in sight: {where}"
+        assert 0 <= top and bottom <= page.js("innerHeight") and where["pressed"], f"Abbrechen is not in sight: {where}"
         beside = left >= state_right - 1 and top < state_bottom and bottom > state_top
         below = top >= state_bottom - 1 and top < state_bottom + FINGER
-        assert beside or below, f"the button is not by the state line: {where}"
+        assert beside or below, f"Abbrechen is not by the state line: {where}"
+        page.press("source")
+        assert page.js(NO_SIDEWAYS_SCROLL), "the page scrolls sideways"
+        source, console = (page.js(f"{part(name)}.getBoundingClientRect().left") for name in ("source", "console"))
+        beside = page.js(f"{part('source')}.getBoundingClientRect().top < {part('console')}.getBoundingClientRect().bottom")
+        assert beside == BESIDE[layout] and (source > console) == beside, "the source is not where it belongs"
+        small = page.js(TOO_SMALL)
+        assert small == [], f"targets too small for a finger: {small}"
         page.type("n\n\n")
         assert page.ends() == 0
-        assert page.js(f"{button('stop')}.getClientRects().length") == 0, "the button stays after the end"
+        assert page.js(f"{button('stop')}.getClientRects().length") == 0, "Abbrechen stays after the end"
 
 
 def test_the_type_grows_with_the_window_for_the_back_row(page):

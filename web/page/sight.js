@@ -18,6 +18,8 @@
 
 import { onceAFrame } from "./frame.js";
 
+const isBeside = (shown) => shown.getBoundingClientRect().left > 0;
+
 export function createSight({ root, head, foot, newest }) {
   const view = window.visualViewport;
   // Whether the newest part was in sight before this frame's changes, or
@@ -103,17 +105,50 @@ export function createSight({ root, head, foot, newest }) {
     });
   }
 
-  // The reader of a panel: the part of it they have at the top, and where
-  // it stood, noted as they scroll (not by a scroll that the panel's move
-  // makes, before the resize that tells of it).  When the window changes
-  // (a tablet turned, a window resized, a zoom) the part comes back to the
-  // top where the panel moved beside the console or below it, and else
-  // back where it stood, however the text above it reflowed.
+  const reader = keepTheReader(visible);
+
+  return {
+    // A change to the page is about to be made that may move the newest
+    // part: it is kept in sight after it, if it is in sight now.
+    changing,
+    // A key was typed: the newest part comes into sight.
+    typed() {
+      following = true;
+      keep();
+    },
+    // A panel has been shown (null: hidden); shown(), if given, shows
+    // what in it must be in sight (the source's mark) once its start is.
+    opened(shown, inside) {
+      reader.reads(shown);
+      if (shown === null) {
+        return;
+      }
+      // Beside the console, the console has narrowed, and the learner goes
+      // on at its newest part; below it, they read the panel.
+      const beside = isBeside(shown);
+      following = beside;
+      keep();
+      if (!beside) {
+        shown.scrollIntoView({ block: "start" });
+      }
+      if (inside) {
+        inside();
+      }
+    },
+  };
+}
+
+// The reader of a panel: the part of it they have at the top, and where
+// it stood, noted as they scroll (not by a scroll that the panel's move
+// makes, before the resize that tells of it).  When the window changes
+// (a tablet turned, a window resized, a zoom) the part comes back to the
+// top where the panel moved beside the console or below it, and else
+// back where it stood, however the text above it reflowed.
+function keepTheReader(visible) {
   let panel = null;
   let beside = false;
   let reading = null;
   let stoodAt = 0;
-  const isBeside = (shown) => shown.getBoundingClientRect().left > 0;
 
   document.addEventListener("scroll", () => {
     if (panel === null || isBeside(panel) !== beside) {
@@ -139,35 +174,12 @@ export function createSight({ root, head, foot, newest }) {
       (beside ? panel : document.scrollingElement).scrollTop += moved;
     }
   });
-
   return {
-    // A change to the page is about to be made that may move the newest
-    // part: it is kept in sight after it, if it is in sight now.
-    changing,
-    // A key was typed: the newest part comes into sight.
-    typed() {
-      following = true;
-      keep();
-    },
-    // A panel has been shown (null: hidden); shown(), if given, shows
-    // what in it must be in sight (the source's mark) once its start is.
-    opened(shown, inside) {
+    // The panel shown now, or null.
+    reads(shown) {
       panel = shown;
       reading = null;
-      if (shown === null) {
-        return;
-      }
-      // Beside the console, the console has narrowed, and the learner goes
-      // on at its newest part; below it, they read the panel.
-      beside = isBeside(shown);
-      following = beside;
-      keep();
-      if (!beside) {
-        shown.scrollIntoView({ block: "start" });
-      }
-      if (inside) {
-        inside();
-      }
+      beside = shown !== null && isBeside(shown);
     },
   };
 }
