@@ -204,23 +204,31 @@ def held_build(engine, url, seconds=10):
     return 100 * (cpu_seconds(group) - spent) / (time.monotonic() - started)
 
 
-def echo_at_4x(engine, url):
-    """Key echoes on a slow device, in one run: while the program waits for
-    input, then during a build; and on a bare field."""
+def echo_at_4x(engine, url, runs=3):
+    """Key echoes on a slow device: on a bare field, then in each of runs
+    runs while the program waits for input and during a build.  The ratio
+    is the median of the runs' ratios: a run's echoes rise and fall with
+    what else a shared machine does, and a run's two halves are close in
+    time."""
     engine.cdp("Emulation.setCPUThrottlingRate", rate=4)
     try:
         engine.open("data:text/html,<input autofocus>")
         wait_for(engine, "document.activeElement.tagName === 'INPUT'")
         bare = echoes(engine)
-        opened(engine, url)
-        waiting = echoes(engine)
-        engine.type("\b" * len(KEYS) + LONGEST)
-        time.sleep(0.5)
-        busy = echoes(engine)
-        still_building(engine)
+        waiting, busy, ratios = [], [], []
+        for _ in range(runs):
+            opened(engine, url)
+            waited = echoes(engine)
+            engine.type("\b" * len(KEYS) + LONGEST)
+            time.sleep(0.5)
+            built = echoes(engine)
+            still_building(engine)
+            waiting += waited
+            busy += built
+            ratios.append(statistics.median(built) / statistics.median(waited))
     finally:
         engine.cdp("Emulation.setCPUThrottlingRate", rate=1)
-    return statistics.median(bare), statistics.median(waiting), statistics.median(busy)
+    return statistics.median(bare), statistics.median(waiting), statistics.median(busy), statistics.median(ratios)
 
 
 def node_lateness(command):
@@ -281,7 +289,7 @@ def measure(page, node, lighthouse_command, loads=5, lighthouse_runs=5):
         still_building(engine)
         share, waiting_share, late = quiet_build(engine, url)
         held_share = held_build(engine, url)
-        bare, waiting, busy = echo_at_4x(engine, url)
+        bare, waiting, busy, ratio = echo_at_4x(engine, url)
     finally:
         engine.close()
     phone = {how: lighthouse(lighthouse_command, page, how == "gzip", lighthouse_runs) for how in ("gzip", "plain")}
@@ -302,7 +310,7 @@ def measure(page, node, lighthouse_command, loads=5, lighthouse_runs=5):
         Figure("page: result after its last second began (ms)", late, 10),
         Figure("page at 4x slower: key shown while it waits (ms)", waiting),
         Figure("page at 4x slower: key shown during a build (ms)", busy),
-        Figure("page at 4x slower: during a build / while it waits", busy / waiting, 1.2, "{:.2f}"),
+        Figure("page at 4x slower: during a build / while it waits", ratio, 1.2, "{:.2f}"),
         Figure("bare <input> at 4x slower: key shown (ms)", bare),
         Figure("node: result after its last second began (ms)", node_lateness(node), 2, "{:.2f}"),
     ]
