@@ -95,46 +95,7 @@ export function createLineInput(field, { write, send, end, interrupt, closed, ch
     }
   }
 
-  // What counts as Enter, decided here: the key press of Enter, which
-  // comes once for a press however the keyboard tells its key-downs (code
-  // 13, or 229 from an on-screen keyboard's input method, or both), and
-  // never for the Enter that only commits a composed word.  Handled so, it
-  // submits no form, which a page embedded without the right to would
-  // refuse.  An on-screen keyboard's action key (Go, Send) that gives no
-  // key press submits the field's form, and that counts too.
-  field.addEventListener("keypress", (event) => {
-    if ((event.key === "Enter" || event.keyCode === 13) && !event.isComposing) {
-      event.preventDefault();
-      enter();
-    }
-  });
-  field.form.addEventListener("submit", (event) => {
-    event.preventDefault();
-    enter();
-  });
-
-  field.addEventListener("input", fit);
-  field.addEventListener("paste", (event) => {
-    const text = event.clipboardData ? event.clipboardData.getData("text/plain") : "";
-    if (/[\r\n]/.test(text)) {
-      event.preventDefault();
-      if (!field.readOnly) {
-        insert(text);
-      }
-    }
-  });
-  // What comes without a paste event: a line break that a keyboard or
-  // dictation inserts as text, or dropped text of several lines.  A
-  // single-line field would drop the line breaks.
-  field.addEventListener("beforeinput", (event) => {
-    const text = event.data || (event.dataTransfer ? event.dataTransfer.getData("text/plain") : "");
-    if (event.cancelable && /[\r\n]/.test(text)) {
-      event.preventDefault();
-      if (!field.readOnly) {
-        insert(text);
-      }
-    }
-  });
+  listen(field, { enter, insert, fit });
 
   // The console's keys, as keyboard.js decides them (keys.js).
   const actions = {
@@ -169,4 +130,46 @@ export function createLineInput(field, { write, send, end, interrupt, closed, ch
       }
     },
   };
+}
+
+// What the browser gives the field: Enter, in each way a device gives it,
+// and text of several lines, which a single-line field would flatten.
+function listen(field, { enter, insert, fit }) {
+  // What counts as Enter, decided here: the key press of Enter, which
+  // comes once for a press however the keyboard tells its key-downs (code
+  // 13, or 229 from an on-screen keyboard's input method, or both), and
+  // never for the Enter that only commits a composed word.  Handled so, it
+  // submits no form, which a page embedded without the right to would
+  // refuse.  An on-screen keyboard's action key (Go, Send) that gives no
+  // key press submits the field's form, and that counts too.
+  field.addEventListener("keypress", (event) => {
+    if ((event.key === "Enter" || event.keyCode === 13) && !event.isComposing) {
+      event.preventDefault();
+      enter();
+    }
+  });
+  field.form.addEventListener("submit", (event) => {
+    event.preventDefault();
+    enter();
+  });
+
+  field.addEventListener("input", fit);
+  // Text of several lines goes in line by line; once the field is closed,
+  // not at all.
+  function several(event, text) {
+    if (event.cancelable && /[\r\n]/.test(text)) {
+      event.preventDefault();
+      if (!field.readOnly) {
+        insert(text);
+      }
+    }
+  }
+  field.addEventListener("paste", (event) => {
+    several(event, event.clipboardData ? event.clipboardData.getData("text/plain") : "");
+  });
+  // What comes without a paste event: a line break that a keyboard or
+  // dictation inserts as text, or dropped text of several lines.
+  field.addEventListener("beforeinput", (event) => {
+    several(event, event.data || (event.dataTransfer ? event.dataTransfer.getData("text/plain") : ""));
+  });
 }
