@@ -9,8 +9,8 @@ puppeteer-core, which drives Firefox (target.py).  The page's parts are
 named here once (PARTS, BUTTONS), and a suite reaches them through Page:
 the log of the program's text, the field being typed in, the program's
 state below them (whose data-zustand says at once whether the program
-waits or works, "wartet" or "rechnet", which its text shows a little
-later), the end notice, the error box, the panels and their buttons.
+waits, works or is held, "wartet", "rechnet" or "angehalten", which its
+text shows a little later), the end notice, the error box, the panels and their buttons.
 window.palindrome tells what the elements cannot: what the program wrote
 to stdout and stderr, byte for byte as latin-1 strings, and its exit
 status once it has ended.  The address's ?clock=S,STEP fakes the
@@ -134,7 +134,6 @@ FIELD_IN_VIEW = f"""(() => {{
         && box.right <= view.offsetLeft + view.width && box.bottom <= view.offsetTop + view.height
         && document.elementFromPoint(box.left + 2, (box.top + box.bottom) / 2) === {FIELD};
 }})()"""
-# Two frames: what the last task changed has been laid out and drawn.
 # The value of EXPRESSION (which may be a promise) once it is true, looked
 # at in the page every few milliseconds for a second at most: a driver's
 # round trip for each look would take longer than the look.
@@ -150,6 +149,7 @@ LOOKS_FOR_A_WHILE = """new Promise((done, fail) => {
     };
     look().catch(fail);
 })"""
+# Two frames: what the last task changed has been laid out and drawn.
 TWO_FRAMES = "new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true))))"
 
 

@@ -782,4 +782,4 @@ def test_held_at_a_clock_read_the_slider_reaches_the_last_step_and_now(page):
     assert page.where({"label": ""})
     page.type(LEFT)
     assert page.where({"label": f"Rückblick: Schritt {total} von {total}"})["second"] == str(page.js(LAST_SECOND))
-    page.type("\x03")
+    page.press("stop")

@@ -265,11 +265,11 @@ def stopped(page, shown, written):
     """Checks that the program was stopped, as a console's Ctrl-C stops it:
     the line cut short ends the log, shown, and the notice says that the
     learner stopped it; the program wrote nothing after what it had
-    written, its worker is ended, without an exit status, the state line,
-    the source's mark and the button are gone, the strip stays as the last
-    state, and the field is empty, closed and has the keys.  Then Enter starts a fresh run below
-    the last, whose strip shows its own memory, nothing in it changed yet,
-    and which runs to its end."""
+    written, its worker is ended, without an exit status, the state line
+    and the button are gone, the source's mark, if any, and the strip stay
+    as the last state, and the field is empty, closed and has the keys.
+    Then Enter starts a fresh run below the last, whose strip shows its own
+    memory, nothing in it changed yet, and which runs to its end."""
     page.until(f"!{part('end')}.hidden", what="the end notice")
     assert page.log().endswith(shown), f"the log ends {page.log()[-40:]!r}"
     assert page.stdout() == written

@@ -270,12 +270,21 @@ def long_session(page, turns=25):
     assert page.js("document.documentElement.scrollHeight > 2 * innerHeight"), "the log fits the window"
 
 
-def test_a_key_brings_the_field_back_above_the_strip(page):
-    # A learner who scrolled up to read the past types on: the field
-    # comes back into sight, and not behind the bar at the window's bottom.
+def test_a_reader_of_the_past_stays_at_a_click_and_a_key_brings_the_field_back_above_the_strip(page):
+    # A learner who scrolled up to read the past clicks in it (to end a
+    # selection, or as the keys were elsewhere): the field takes the keys,
+    # and the page stays where they read.  They type on: the field comes
+    # back into sight, and not behind the bar at the window's bottom.
     long_session(page)
     page.js("scrollBy(0, -300) || true")
     page.js(TWO_FRAMES)
+    page.js("document.activeElement.blur() || true")
+    read_at = page.js("scrollY")
+    box = page.js(f"{part('log')}.getBoundingClientRect().toJSON()")
+    page.engine.click_at(box["left"] + 20, page.js("innerHeight") / 2)
+    page.js(TWO_FRAMES)
+    assert page.field_has_focus()
+    assert abs(page.js("scrollY") - read_at) <= 1, "the page jumped from where the learner read"
     page.type("j")
     page.keeps_field_in_view()
 

@@ -52,7 +52,8 @@ export function ownTheKeys(field, input, { escape, typed, pause, step, instead =
   });
   document.querySelector("main").addEventListener("click", (event) => {
     if (!event.target.closest("button, input, label, .stelle") && getSelection().isCollapsed) {
-      field.focus();
+      // (Where they read: a key brings the field into sight.)
+      field.focus({ preventScroll: true });
     }
   });
 

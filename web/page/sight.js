@@ -116,7 +116,7 @@ export function createSight({ root, head, foot, newest }) {
       following = true;
       keep();
     },
-    // A panel has been shown (null: hidden); shown(), if given, shows
+    // A panel has been shown (null: hidden); inside(), if given, shows
     // what in it must be in sight (the source's mark) once its start is.
     opened(shown, inside) {
       reader.reads(shown);

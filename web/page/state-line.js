@@ -3,7 +3,8 @@
 // has worked.  data-zustand says it at once; the text follows within a
 // frame, "rechnet" only once the program has been busy a moment, so that
 // a read answered at once does not make it flicker.  A screen reader
-// hears of a build that takes a while, once, and not of every second.
+// hears of a build that takes a while once (and again as it goes on after
+// a hold), not of every second.
 // Held, the seconds stop counting, and go on from there when it goes on.
 
 import { onceAFrame } from "./frame.js";
@@ -70,11 +71,11 @@ export function createStateLine(line, announcer) {
       if (state === "wartet" || now === "wartet") {
         // A new spell of work, after a wait or before one.
         busy = 0;
-        announcer.textContent = "";
       }
       state = now;
       since = Date.now();
       line.dataset.zustand = state;
+      // Held, a screen reader hears so; going on, once more that it works.
       announcer.textContent = state === "angehalten" ? SAID.angehalten : "";
       drawSoon();
     }

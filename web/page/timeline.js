@@ -3,8 +3,8 @@
 // M" beside it, and at its end where the program stands now ("jetzt"),
 // where that is no step yet: a clock read not yet answered, as one held.
 // It is there once there is a step to go back to, while the program stands
-// still: held, waiting for the learner, or ended; not while it works, nor
-// after a Schritt, which bring the strip back to now.  Moved into the
+// still: held, waiting for the learner, or ended; not while it works.  A
+// Schritt brings it back to now.  Moved into the
 // past, it shows that step in the strip and the source, plainly as the
 // past ("Rückblick"), and fades in the log what the program wrote after
 // it.  Once the program has ended, its last state stays, plainly as the
@@ -105,6 +105,7 @@ export function createTimeline(box, recorder, { strip, source, log, changing }) 
       offered = false;
       box.hidden = true;
       strip.hide();
+      source.mark([]);
       log.fade(null);
     },
   };

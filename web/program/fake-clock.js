@@ -3,8 +3,8 @@
 // at the Unix second start and moves on step seconds at every read (0: it
 // stands still), and, given reads, stops after that many, so that a build
 // stays where it is to be looked at, until Module.goOn(steps) moves it
-// on so many of its steps at once, to stand still again (Infinity: to step
-// on at every read for good).  Unset, as when the page is
+// on so many of its steps at once, to stand still again (Infinity: one
+// step at once, and on at every read for good).  Unset, as when the page is
 // opened normally, the clock is the real one.  The page sets it from its
 // address (?clock=); the tests under node run this same file with their
 // own clock.
@@ -18,8 +18,12 @@ if (Module['clock']) {
       if (reads < stop) reads++;
       return now;
     };
+    // (Going on for good, the clock moves on at once too: a read that
+    // met the clock standing would otherwise see the same second again,
+    // and rest until the real clock's next one.)
     Module['goOn'] = function(more) {
       if (more === Infinity) {
+        reads++;
         stop = Infinity;
       } else {
         reads += more;

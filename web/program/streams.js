@@ -72,6 +72,9 @@ mergeInto(LibraryManager.library, {
       }
       if (stdio.typed.length === 0) {
         stdio.waiting = function() { stdio.read(size, done); };
+        // Where it waits, and the steps that led there, before it says it
+        // waits: a page that sees it waiting has all of them.
+        position.send();
         postMessage(Messages.waiting(stdio.received));
         return;
       }
