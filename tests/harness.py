@@ -11,7 +11,6 @@ never moves, so any build that needs a second digit waits for ever.
 """
 
 import calendar
-import importlib.util
 import io
 import math
 import os
@@ -19,6 +18,7 @@ import re
 import shutil
 import subprocess
 import tarfile
+import types
 import zipfile
 from pathlib import Path
 from typing import NamedTuple
@@ -36,10 +36,12 @@ SOURCE_DIR = Path(__file__).resolve().parent.parent
 
 
 def maker(name):
-    """One of the web build's makers (web/make/NAME.py), as a module."""
-    spec = importlib.util.spec_from_file_location(name.replace("-", "_"), SOURCE_DIR / "web" / "make" / f"{name}.py")
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    """One of the web build's makers (web/make/NAME.py), as a module (its
+    name has a dash, which import cannot take)."""
+    path = SOURCE_DIR / "web" / "make" / f"{name}.py"
+    module = types.ModuleType(name.replace("-", "_"))
+    module.__file__ = str(path)
+    exec(compile(path.read_text(), path, "exec"), module.__dict__)
     return module
 
 
