@@ -10,7 +10,8 @@ named here once (PARTS, BUTTONS), and a suite reaches them through Page:
 the log of the program's text, the field being typed in, the program's
 state below them (whose data-zustand says at once whether the program
 waits, works or is held, "wartet", "rechnet" or "angehalten", which its
-text shows a little later), the end notice, the error box, the panels and their buttons.
+text shows a little later), the end notice, the error box, the panels and
+their buttons.
 window.palindrome tells what the elements cannot: what the program wrote
 to stdout and stderr, byte for byte as latin-1 strings, and its exit
 status once it has ended.  The address's ?clock=S,STEP fakes the

@@ -85,9 +85,10 @@ export function createRecorder(map, cap = CAP) {
   let columns = null;
   let total = 0; // steps recorded in this run, the newest's number
 
-  // Where step number `number` is kept, if it still is.
+  // Where step number `number` is kept, if it still is; the oldest kept.
   const place = (number) => (number - 1) % cap;
-  const kept = (number) => number >= Math.max(1, total - cap + 1) && number <= total;
+  const oldest = () => Math.max(1, total - cap + 1);
+  const kept = (number) => number >= oldest() && number <= total;
 
   function chainId(chain) {
     const key = JSON.stringify(chain);
@@ -160,7 +161,7 @@ export function createRecorder(map, cap = CAP) {
       return total;
     },
     get first() {
-      return Math.max(1, total - cap + 1);
+      return oldest();
     },
     // The memory its columns take.
     get bytes() {
@@ -172,8 +173,7 @@ export function createRecorder(map, cap = CAP) {
     at,
     // All steps kept, oldest first.
     steps() {
-      return Array.from({ length: total - Math.max(1, total - cap + 1) + 1 },
-        (_, offset) => at(Math.max(1, total - cap + 1) + offset)).filter(Boolean);
+      return Array.from({ length: total - oldest() + 1 }, (_, offset) => at(oldest() + offset)).filter(Boolean);
     },
     // The same for where the program stands now, after the newest step,
     // as if the read it stands at were answered in the second it read

@@ -3,10 +3,10 @@
 // each with the line it stands on, its table as its memory holds it, and
 // the length it read (the value its length check last compared); after a
 // clock read, the second it read; whether it stands at a clock read not
-// yet answered, and whether that is held.  And
-// each read and clock read as a step, with how many bytes the program had
-// written to its output by then, so that the page can record the run.
-// Posted to the page once the program has given the worker back its turn,
+// yet answered, and whether that is held.  And each read and clock read
+// as a step, with how many bytes the program had written to its output by
+// then, so that the page can record the run.  Posted to the page once the
+// program has given the worker back its turn,
 // when any of it has changed.  Module.map, which web/map.json describes,
 // names the functions by their index in the module, tells each coverage
 // guard's block and its calls, where the table is and which guard's block
